@@ -1,0 +1,113 @@
+// morv.h - the emulation library's interface.
+//
+// The library holds the game table and the emulated machines; it knows nothing
+// of windows, files or devices. A front end:
+//   MorvStartup();
+//   nMorvDrvActive = i;            // pick a game; ask for its texts, zips, ROMs, inputs
+//   MorvRomLoader = loader;        // install the ROM loader only while the game starts
+//   MorvDrvStart();  MorvRomLoader = nullptr;
+//   per frame: set pMorvPicture / pMorvSampleOut, MorvDrvRunFrame();
+//   between frames: MorvDrvScanState() for save states
+//   MorvDrvStop();  MorvShutdown();
+// Every operation returns 0 for success and 1 for failure or nothing to do.
+// Not re-entrant: one thread, one machine.
+#pragma once
+#include <cstdint>
+
+using u8 = std::uint8_t;
+using u16 = std::uint16_t;
+using u32 = std::uint32_t;
+using u64 = std::uint64_t;
+using s8 = std::int8_t;
+using s16 = std::int16_t;
+using s32 = std::int32_t;
+using s64 = std::int64_t;
+
+// ROM kinds (MorvRomDesc::nKind); 0 marks an empty row.
+enum : u32 { ROM_GRAPHICS = 0x01, ROM_SOUND = 0x02, ROM_ESSENTIAL = 0x10 };
+// Input kinds (MorvInputDesc::nKind).
+enum : u32 { INPUT_CONTROL = 0, INPUT_ANALOG = 1, INPUT_SETTING = 2 };
+// Area-scan action bits.
+enum : int { SCAN_READ = 1, SCAN_WRITE = 2, SCAN_VOLATILE = 4, SCAN_NVRAM = 8 };
+
+struct MorvRomDesc {
+  u32 nLength;
+  u32 nCrc32;  // 0: not compared
+  u32 nKind;
+};
+
+struct MorvInputDesc {
+  const char* szLabel;
+  u32 nKind;  // unsigned 8-bit value in a 32-bit slot
+  u8* pByte;
+  const char* szTag;
+};
+
+struct MorvStateArea {
+  void* pBase;
+  u32 nSize;
+  const char* szName;
+};
+
+struct MorvDriverEntry {
+  const char* szShortName;
+  const char* szFullName;
+  const char* szLabel;
+  int (*ZipName)(const char** pszName, u32 i);
+  int (*RomInfo)(MorvRomDesc* pDesc, u32 i);
+  int (*RomName)(const char** pszName, u32 i, int nAka);
+  int (*InputInfo)(MorvInputDesc* pDesc, u32 i);
+  int (*Start)();
+  int (*Stop)();
+  int (*RunFrame)();
+  int (*ScanState)(int nAction, int* pnMin);  // may be null
+  u8* pPaletteDirty;                          // may be null
+  int nWidth, nHeight;
+};
+
+// The game table, in its fixed order.
+extern const MorvDriverEntry* const pMorvDriver[];
+constexpr u32 MORV_DRIVER_COUNT = 17;
+
+// Library globals (see the table of writers in morv.cpp).
+extern const int nMorvVersion;
+extern u32 nMorvDrvActive;  // ~0u: none
+extern u32 nMorvDrvTotal;
+extern int nMorvSoundChoice;
+extern u8 nMorvLayerMask;
+extern u8* pMorvPicture;
+extern int nMorvPicturePitch;
+extern int nMorvPictureBpp;
+extern int nMorvSampleRate;
+extern int nMorvSamplesPerFrame;
+extern s16* pMorvSampleOut;
+
+// Callback slots.
+extern u32 (*MorvColourMap)(int r, int g, int b, int nPalIndex);
+extern int (*MorvAreaCallback)(const MorvStateArea* pArea);
+extern int (*MorvRomLoader)(u8* pDest, int* pnWrote, int i);
+extern int (*MorvSoundCodeKind)(int nCode);
+
+// Library operations; all act on nMorvDrvActive.
+int MorvStartup();
+int MorvShutdown();
+const char* MorvDrvText(u32 i);
+int MorvDrvZipName(const char** pszName, u32 i);
+int MorvDrvRomInfo(MorvRomDesc* pDesc, u32 i);
+int MorvDrvRomName(const char** pszName, u32 i, int nAka);
+int MorvDrvInputInfo(MorvInputDesc* pDesc, u32 i);
+int MorvDrvPictureSize(int* pnWidth, int* pnHeight);
+int MorvDrvStart();
+int MorvDrvStop();
+int MorvDrvRunFrame();
+int MorvDrvScanState(int nAction, int* pnMin);
+int MorvDrvPaletteDirty();
+
+// Helpers for drivers.
+int MorvRomRead(u8* pDest, int i, int nGap);
+int MorvRomXor(u8* pDest, int i, int nGap);
+int MorvRomBitsToNibbles(u8* pDest, const u8* pSrc, int nShift, int nSrcLen);
+int MorvSwapWordBytes(u8* p, int nLen);
+int MorvBlankLines(int nWidth, int nLines);
+int MorvBlankPicture();
+int MorvSoundCodeAllowed(int nCode);
