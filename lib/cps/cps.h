@@ -31,6 +31,10 @@ extern u8 CpsInp000[8], CpsInp001[8], CpsInp010[8], CpsInp011[8];
 extern u8 CpsInp018[8], CpsInp020[8], CpsInp021[8], CpsInp177[8];
 extern u8 CpsInpReset;
 extern u8 CpsDipA, CpsDipB, CpsDipC;
+// Port bytes packed from the arrays at the start of a frame (bit k = byte k & 1);
+// the read handler returns their complement.
+extern u8 nCpsPort000, nCpsPort001, nCpsPort010, nCpsPort011;
+extern u8 nCpsPort018, nCpsPort020, nCpsPort021, nCpsPort177;
 
 int CpsInputsMake();
 int CpsInputsClear();
@@ -45,6 +49,16 @@ int CpsRunExit();
 int CpsReset();
 int CpsFrame();
 int CpsAreaScan(int nAction, int* pnMin);
+
+// Driver-owned setting bytes (kept from one run of a game to the next).
+extern u8 nSf2ceSpeed;       // sf2ce family: 68000 clock in MHz, limited to 32 by the frame
+extern u8 bGhoulsDiagonals;  // ghouls family: P1 up is dropped while left or right is held
+
+// Sound-code classifiers (MorvSoundCodeKind): 2 music, 1 effect.
+int Sf2SoundKind(int nCode);
+int GhoulsSoundKind(int nCode);
+int MegamanSoundKind(int nCode);
+int FfightSoundKind(int nCode);
 
 // RAM block (CpsRunInit): 68000 RAM, the register file and the end-of-frame
 // snapshots. All hold 68000 words in host order.
