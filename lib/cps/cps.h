@@ -60,6 +60,20 @@ int GhoulsSoundKind(int nCode);
 int MegamanSoundKind(int nCode);
 int FfightSoundKind(int nCode);
 
+// Sound latch bytes written by the 68000, read by the sound board.
+extern u8 PsndCode, PsndFade, PsndIrq;
+extern int nZExtra, nIrqNext;  // sound interleave state (PsndSync)
+extern int nCpsMulA, nCpsMulB; // CPS-B multiplier factors
+extern u32 CpsSpreadTable[256];  // byte b -> bit k of b at bit 4k
+
+// The 68000's handlers for everything outside ROM and RAM.
+u32 CpsReadByte(u32 a);
+u32 CpsReadWord(u32 a);
+void CpsWriteByte(u32 a, u32 d);
+void CpsWriteWord(u32 a, u32 d);
+// Brings the sound board from point nFrom to nTo of the frame (1/1024 units).
+int PsndSync(int nFrom, int nTo);
+
 // RAM block (CpsRunInit): 68000 RAM, the register file and the end-of-frame
 // snapshots. All hold 68000 words in host order.
 extern u8 *CpsRam90, *CpsRamFF, *CpsReg, *CpsSavePal, *CpsSaveReg;

@@ -4,6 +4,7 @@
 #include "cps.h"
 
 #include <algorithm>
+#include <iterator>
 
 u8* CpsScroll2Map = nullptr;
 int nCpsScroll2X = 0, nCpsScroll2Y = 0;
@@ -53,8 +54,8 @@ struct PlainLayer {
   int nCodeMask, nCodeShift;
   int nSizeFlag, nBank;
 };
-constexpr PlainLayer kScroll1 = {0x0C, 0x0E, 0x02, 3, 27, 47, 0x20, 8, 7, 0x1F, 0xFFFF, 6, CPS_TILE_8, 0x20};
-constexpr PlainLayer kScroll3 = {0x14, 0x16, 0x06, 5, 6, 11, 0x38, 8, 5, 0x07, 0x3FFF, 9, CPS_TILE_32, 0x60};
+constexpr PlainLayer kScroll1Layer = {0x0C, 0x0E, 0x02, 3, 27, 47, 0x20, 8, 7, 0x1F, 0xFFFF, 6, CPS_TILE_8, 0x20};
+constexpr PlainLayer kScroll3Layer = {0x14, 0x16, 0x06, 5, 6, 11, 0x38, 8, 5, 0x07, 0x3FFF, 9, CPS_TILE_32, 0x60};
 
 int DrawPlain(const PlainLayer& l) {
   const u8* map = MapBase(l.nMapReg);
@@ -97,8 +98,8 @@ void Scroll2Tile(int row, int col, int nFlags) {
 
 }  // namespace
 
-int CpsScroll1Draw() { return DrawPlain(kScroll1); }
-int CpsScroll3Draw() { return DrawPlain(kScroll3); }
+int CpsScroll1Draw() { return DrawPlain(kScroll1Layer); }
+int CpsScroll3Draw() { return DrawPlain(kScroll3Layer); }
 
 int CpsScroll2Prep() {
   for (int r = 0; r < 15; ++r) {

@@ -1,0 +1,1 @@
+int CpsAreaScan(int, int*) { return 1; }
