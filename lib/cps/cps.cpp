@@ -162,15 +162,14 @@ u32 CpsReadByte(u32 a) {
 }
 
 u32 CpsReadWord(u32 a) {
-  if ((a & 0xFFFFFF) == 0x800144) return static_cast<u32>(nCpsMulA * nCpsMulB) & 0xFFFF;
+  if ((a & 0xFFFFFF) == 0x800144) return (static_cast<u32>(nCpsMulA) * static_cast<u32>(nCpsMulB)) & 0xFFFF;
   return (CpsReadByte(a) << 8) | CpsReadByte(a + 1);
 }
 
-void CpsWriteByte(u32 a, u32 d) {
+void CpsWriteByte(u32 a, u8 d) {
   if (!InWindow(a)) return;
   const int p = a & 0x1FF;
   if (p < 0x100) return;
-  d &= 0xFF;
   if (p == 0x181) {
     if (MorvSoundCodeAllowed(static_cast<int>(d))) {
       PsndCode = static_cast<u8>(d);
@@ -182,10 +181,9 @@ void CpsWriteByte(u32 a, u32 d) {
   if (CpsReg) CpsReg[(p ^ 1) & 0xFF] = static_cast<u8>(d);
 }
 
-void CpsWriteWord(u32 a, u32 d) {
-  d &= 0xFFFF;
-  if ((a & 0xFFFFFF) == 0x800140) nCpsMulA = static_cast<int>(d);
-  if ((a & 0xFFFFFF) == 0x800142) nCpsMulB = static_cast<int>(d);
-  CpsWriteByte(a, d >> 8);
-  CpsWriteByte(a + 1, d & 0xFF);
+void CpsWriteWord(u32 a, u16 d) {
+  if ((a & 0xFFFFFF) == 0x800140) nCpsMulA = d;
+  if ((a & 0xFFFFFF) == 0x800142) nCpsMulB = d;
+  CpsWriteByte(a, static_cast<u8>(d >> 8));
+  CpsWriteByte(a + 1, static_cast<u8>(d));
 }

@@ -69,8 +69,8 @@ extern u32 CpsSpreadTable[256];  // byte b -> bit k of b at bit 4k
 // The 68000's handlers for everything outside ROM and RAM.
 u32 CpsReadByte(u32 a);
 u32 CpsReadWord(u32 a);
-void CpsWriteByte(u32 a, u32 d);
-void CpsWriteWord(u32 a, u32 d);
+void CpsWriteByte(u32 a, u8 d);
+void CpsWriteWord(u32 a, u16 d);
 // Brings the sound board from point nFrom to nTo of the frame (1/1024 units).
 int PsndSync(int nFrom, int nTo);
 
