@@ -342,7 +342,3 @@ int Sf2SoundKind(int nCode) { return SoundKind<kSf2Music>(nCode); }
 int GhoulsSoundKind(int nCode) { return SoundKind<kGhoulsMusic>(nCode); }
 int MegamanSoundKind(int nCode) { return SoundKind<kMegamanMusic>(nCode); }
 int FfightSoundKind(int nCode) { return SoundKind<kFfightMusic>(nCode); }
-
-// Board placeholders until the board code exists.
-u8 bCpsRecalcPal = 0;
-int CpsAreaScan(int, int*) { return 1; }
