@@ -20,7 +20,7 @@
 #define CART_LAYOUT_SF2 3
 
 /* The start-up work (maps, palette, row-scroll table) is done before this frame. */
-#define CART_READY_BY 16
+#define CART_READY_BY 32
 
 /* 68000 RAM used (all inside 0x900000-0x92FFFF) and the register values
  * (address >> 8) that point the board at it. */
@@ -80,7 +80,7 @@
 /* The palettes the program sets, as (palette number, 16 words); all others stay 0.
  * Sprites use palettes 0x00-0x1F, scroll 1 0x20-0x3F, scroll 2 0x40-0x5F,
  * scroll 3 0x60-0x7F. */
-#define CART_PALETTE_COUNT 36
+#define CART_PALETTE_COUNT 35
 #define CART_PALETTES                                                    \
   0x01, CART_RAMP(15, 15, 13, 4), /* player: gold */                     \
   0x02, CART_RAMP(15, 4, 15, 6),  /* green */                            \
@@ -125,7 +125,7 @@
   L(2, 4, 0, "IN 001:   000:   018:   177:")    \
   L(2, 5, 0, "DIP 01A:   01C:   01E:")          \
   L(2, 6, 0, "ORDER")                           \
-  L(2, 7, 0, "SPRITE X       Y")                \
+  L(2, 7, 0, "SPRITE X      Y")                 \
   L(2, 26, 0, "LIGHT")
 /* Value fields (palette 2, upper-case hex), as cell positions. */
 #define CART_VAL_FRAME_X 8 /* F, 4 digits */
@@ -204,7 +204,7 @@
 #define CART_SOUND_IDLE 0xFF
 #define CART_SOUND_COUNT 12
 #define CART_SOUNDS                                                       \
-  30, 0x01, 90, 0x02, 150, 0x03, 210, 0x04, 270, 0x10, 290, 0x11, 310, 0x12, \
-      330, 0x13, 350, 0x18, 370, 0x19, 390, 0x1A, 410, 0x1B
+  40, 0x01, 100, 0x02, 160, 0x03, 220, 0x04, 280, 0x10, 300, 0x11, 320, 0x12, \
+      340, 0x13, 360, 0x18, 380, 0x19, 400, 0x1A, 420, 0x1B
 
 #endif

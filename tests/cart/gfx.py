@@ -166,8 +166,6 @@ def draw_sprites(bank):
         for y in range(h):
             for x in range(w):
                 pen = arrow(x, y, w, h)
-                if x < 3 and y < 3:
-                    pen = 14  # a lit corner marks the top-left under any flip
                 tile = first + 16 * (y // 16) + x // 16
                 bank.put(tile * 128, 16, x % 16, y % 16, pen)
 
