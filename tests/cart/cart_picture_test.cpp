@@ -99,7 +99,7 @@ const Game kSf2ce{"sf2ce", "SF2CE", {0x00, 0x03, 0x60}};
 const Game kSf2{"sf2", "SF2", {0x00, 0x03, 0x60}};
 
 // Runs quarnel-run with the given options; returns its exit status and stdout.
-int Run(const std::string& options, std::string* out = nullptr) {
+int RunCart(const std::string& options, std::string* out = nullptr) {
   const std::string cmd = std::string("'") + QUARNEL_RUN + "' --rompath '" + QUARNEL_ROMS + "' --rate 0 " + options +
                           " 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
@@ -132,7 +132,7 @@ const Pictures& Plain(const Game& g, int bpp) {
   if (it != cache.end()) return it->second;
   Pictures& p = cache[key];
   const std::string dir = Scratch(key);
-  const int rc = Run("--game " + std::string(g.shortName) + " --frames 401 --bpp " + std::to_string(bpp) +
+  const int rc = RunCart("--game " + std::string(g.shortName) + " --frames 401 --bpp " + std::to_string(bpp) +
                      " --png-every 100 '" + dir + "'");
   EXPECT_EQ(rc, 0) << g.shortName;
   for (long f = 0; f <= 400; f += 100) {
@@ -177,7 +177,7 @@ class CartPicture : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     ASSERT_FALSE(TheBank().Empty()) << "ffight.zip's graphics ROMs";
-    static const bool bStarts = Run("--game ffight --frames 1") == 0;
+    static const bool bStarts = RunCart("--game ffight --frames 1") == 0;
     if (!bStarts) GTEST_SKIP() << "the ffight driver does not start yet";
   }
 };
