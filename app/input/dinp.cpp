@@ -184,6 +184,8 @@ int DinpFirstActive() {
   return -1;
 }
 
+bool DinpHasFocus() { return !pHost || !pHost->Focus || pHost->Focus(); }
+
 const char* DinpCodeName(int nCode) {
   if (nCode >= 0x4000 && nCode <= 0xFFFF) {
     int j = (nCode >> 8) & 0x3F, c = nCode & 0xFF;

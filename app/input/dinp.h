@@ -42,6 +42,7 @@ struct DinpHost {
   int (*JoyRead)(int j, DinpJoyState* pState);
   void (*JoyAcquire)(int j);
   bool (*Changed)();  // may be null: true once devices were plugged in or out
+  bool (*Focus)();    // may be null: true while this program has the keyboard focus
 };
 
 extern int nDinpJoyCount;
@@ -54,3 +55,6 @@ int DinpCodeState(int nCode);
 int DinpJoyAxis(int j, int nAxis);
 int DinpFirstActive();
 const char* DinpCodeName(int nCode);  // one static buffer, overwritten by the next call
+// True while this program (any of its windows) has the keyboard focus; true
+// when the host cannot tell.
+bool DinpHasFocus();

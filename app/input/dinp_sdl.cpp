@@ -126,7 +126,9 @@ bool Changed() {
   return false;
 }
 
-const DinpHost kSdlHost = {Open, Close, KeyboardRead, Nothing, JoyPoll, JoyRead, NothingJ, Changed};
+bool Focus() { return SDL_GetKeyboardFocus() != nullptr; }
+
+const DinpHost kSdlHost = {Open, Close, KeyboardRead, Nothing, JoyPoll, JoyRead, NothingJ, Changed, Focus};
 
 }  // namespace
 

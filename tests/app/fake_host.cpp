@@ -43,10 +43,11 @@ int JoyRead(int j, DinpJoyState* pState) {
 void Nothing() {}
 void NothingJ(int) {}
 bool Changed() { return Fake.bChanged; }
+bool Focus() { return Fake.bFocus; }
 
 }  // namespace
 
-const DinpHost FakeDinpHost = {Open, Close, KeyboardRead, Nothing, JoyPoll, JoyRead, NothingJ, Changed};
+const DinpHost FakeDinpHost = {Open, Close, KeyboardRead, Nothing, JoyPoll, JoyRead, NothingJ, Changed, Focus};
 
 void FakeOpen(int nJoy) {
   Fake = FakeHost{};

@@ -12,6 +12,7 @@ struct FakeHost {
   int nJoyLost = 0;       // the next n joystick reads answer DINP_LOST
   bool bJoyFails = false; // joystick reads fail outright
   bool bChanged = false;  // devices plugged in or out
+  bool bFocus = true;     // this program has the keyboard focus
   int nKeyReads = 0, nJoyReads = 0, nOpens = 0;
 };
 
