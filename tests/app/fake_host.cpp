@@ -3,6 +3,8 @@
 #include <cstring>
 
 FakeHost Fake;
+const MorvInputDesc* pFakeInputs = nullptr;
+u32 nFakeInputs = 0;
 
 namespace {
 
@@ -53,6 +55,12 @@ void FakeOpen(int nJoy) {
   Fake = FakeHost{};
   Fake.nJoyCount = nJoy;
   DinpInitHost(&FakeDinpHost);
+}
+
+int FakeInputInfo(MorvInputDesc* pDesc, u32 i) {
+  if (i >= nFakeInputs) return 1;
+  if (pDesc) *pDesc = pFakeInputs[i];
+  return 0;
 }
 
 void FakeKey(int nCode, bool bDown) { Fake.Keys[nCode] = bDown ? 0x80 : 0; }

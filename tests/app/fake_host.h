@@ -1,6 +1,7 @@
 // A host for the input devices whose key and joystick states a test sets.
 #pragma once
 #include "dinp.h"
+#include "input.h"
 
 struct FakeHost {
   bool bFailOpen = false;
@@ -18,6 +19,17 @@ struct FakeHost {
 
 extern FakeHost Fake;
 extern const DinpHost FakeDinpHost;
+
+// A driver's input list for the bindings: InputBindingsCreate(FakeInputs(list)).
+extern const MorvInputDesc* pFakeInputs;
+extern u32 nFakeInputs;
+int FakeInputInfo(MorvInputDesc* pDesc, u32 i);
+template <u32 N>
+InputInfoFn FakeInputs(const MorvInputDesc (&List)[N]) {
+  pFakeInputs = List;
+  nFakeInputs = N;
+  return FakeInputInfo;
+}
 
 // Resets the fake to one keyboard and nJoy centred joysticks and opens it.
 void FakeOpen(int nJoy = 0);

@@ -21,12 +21,6 @@ const MorvInputDesc kInputs[] = {
 };
 enum { COIN, UP, DIP, PADDLE, COUNT };
 
-int Info(MorvInputDesc* pDesc, u32 i) {
-  if (i >= COUNT) return 1;
-  if (pDesc) *pDesc = kInputs[i];
-  return 0;
-}
-
 struct Box {
   std::string sText, sCaption;
   int nFlags;
@@ -41,7 +35,7 @@ struct Dialogs : ::testing::Test {
     Bytes[0] = Bytes[1] = Bytes[3] = 0;
     Bytes[2] = 0x3F;
     FakeOpen(2);
-    ASSERT_EQ(InputBindingsCreate(Info), 0);
+    ASSERT_EQ(InputBindingsCreate(FakeInputs(kInputs)), 0);
     InputBindingsDefault();
     bGameRunning = true;
     Boxes.clear();

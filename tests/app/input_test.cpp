@@ -42,12 +42,6 @@ const MorvInputDesc kInputs[] = {
 };
 constexpr u32 kCount = sizeof kInputs / sizeof kInputs[0];
 
-int FakeInfo(MorvInputDesc* pDesc, u32 i) {
-  if (i >= kCount) return 1;
-  if (pDesc) *pDesc = kInputs[i];
-  return 0;
-}
-
 int EndlessInfo(MorvInputDesc* pDesc, u32) {
   if (pDesc) *pDesc = kInputs[0];
   return 0;
@@ -69,7 +63,7 @@ struct Input : ::testing::Test {
     Bytes[16] = 0x3F;  // the driver's default DIP setting
     FakeOpen(3);
     InputFocusCheck = nullptr;
-    ASSERT_EQ(InputBindingsCreate(FakeInfo), 0);
+    ASSERT_EQ(InputBindingsCreate(FakeInputs(kInputs)), 0);
   }
   void TearDown() override {
     InputBindingsFree();
@@ -139,12 +133,7 @@ TEST_F(Input, FireNumbersOfJoysticks) {
       {"a", 0, &Bytes[0], "p2 fire 0"}, {"b", 0, &Bytes[1], "p2 fire 0x20"},
       {"c", 0, &Bytes[2], "p3 fire 010"}, {"d", 0, &Bytes[3], "p2 fire"},
   };
-  auto info = [](MorvInputDesc* p, u32 i) {
-    if (i >= 4) return 1;
-    if (p) *p = kFire[i];
-    return 0;
-  };
-  ASSERT_EQ(InputBindingsCreate(info), 0);
+  ASSERT_EQ(InputBindingsCreate(FakeInputs(kFire)), 0);
   InputBindingsDefault();
   const char* want[] = {"switch 0x4010", "switch 0x402f", "switch 0x4117", "undefined"};
   for (u32 i = 0; i < 4; i++) EXPECT_EQ(InputSourceText(&pInputBinding[i]), std::string(want[i])) << i;
@@ -279,13 +268,8 @@ TEST_F(Input, FileLineLabels) {
 TEST_F(Input, LongLabelIsCutAt127) {
   // Labels are compared over at most 127 characters; the rest is read as the source.
   static std::string sLabel(127, 'x');
-  static const MorvInputDesc kLong = {sLabel.c_str(), INPUT_CONTROL, &Bytes[0], ""};
-  auto info = [](MorvInputDesc* p, u32 i) {
-    if (i >= 1) return 1;
-    if (p) *p = kLong;
-    return 0;
-  };
-  ASSERT_EQ(InputBindingsCreate(info), 0);
+  static const MorvInputDesc kLong[] = {{sLabel.c_str(), INPUT_CONTROL, &Bytes[0], ""}};
+  ASSERT_EQ(InputBindingsCreate(FakeInputs(kLong)), 0);
   EXPECT_EQ(InputFileLine((" \"" + sLabel + "switch 9\" constant 1").c_str()), 0);
   EXPECT_EQ(std::string(InputSourceText(&pInputBinding[0])), "switch 0x09");
 }
