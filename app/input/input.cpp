@@ -297,8 +297,6 @@ int InputBindingsFree() {
   return 0;
 }
 
-bool InputFileWanted() { return !bCreateFailed; }
-
 int InputBindingsClear(bool bAll) {
   if (!pInputBinding) return 1;
   for (u32 i = 0; i < nInputCount; i++) {
@@ -463,6 +461,7 @@ int InputFileLine(const char* szText) {
 }
 
 int InputFileWrite(std::FILE* f) {
+  if (bCreateFailed) return 1;
   for (u32 i = 0; i < nInputCount; i++) {
     MorvInputDesc d{};
     const char* szLabel = InputDescInfo(&d, i) || !d.szLabel ? "unknown" : d.szLabel;

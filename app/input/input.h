@@ -8,8 +8,7 @@
 // per-game file:  input "P1 Coin"         switch 0x06
 //
 // Game start: InputBindingsCreate, InputFileLine for each file line,
-// InputBindingsDefault. Game stop: InputFileWrite (when InputFileWanted),
-// InputBindingsFree.
+// InputBindingsDefault. Game stop: InputFileWrite, InputBindingsFree.
 #pragma once
 #include <cstdio>
 
@@ -57,10 +56,9 @@ int InputPoll();
 void InputSliders();
 int InputPresetApply(int nPlayer, int nPreset);
 int InputFileLine(const char* szText);
+// Writes the input lines; 1 without writing when the bindings could not be
+// made: the per-game file must then stay as it is, or the user's mapping is lost.
 int InputFileWrite(std::FILE* f);
-// False when the bindings could not be made: the per-game file must then be
-// left as it is, or the user's mapping would be lost.
-bool InputFileWanted();
 const char* InputSourceText(const InputBinding* pBind);
 int InputSourceParse(InputBinding* pBind, const char* szText);
 const char* InputSourceLabel(const InputBinding* pBind);

@@ -9,10 +9,6 @@ namespace {
 
 int BindingsCreate() { return InputBindingsCreate(); }
 
-// Without bindings the file is left as it is: rewriting it would lose the
-// user's mapping.
-int FileWrite(FILE* h) { return InputFileWanted() ? InputFileWrite(h) : 1; }
-
 }  // namespace
 
 void InputInstall() {
@@ -30,6 +26,6 @@ void InputInstall() {
   AppInputIsDialogMessage = InputIsDialogMessage;
   AppInputDialogActive = InputDialogActive;
   AppInputFileLine = InputFileLine;
-  AppInputFileWrite = FileWrite;
+  AppInputFileWrite = InputFileWrite;
   InputFocusCheck = InputKeysForGame;
 }

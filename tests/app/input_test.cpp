@@ -90,7 +90,6 @@ TEST_F(Input, CreateCountsTheDriversInputs) {
   EXPECT_EQ(Bind("Dip A").pGameByte, &Bytes[16]);
   EXPECT_EQ(Bind("P1 Paddle").nKind, INPUT_ANALOG);
   for (u32 i = 0; i < kCount; i++) EXPECT_EQ(pInputBinding[i].nSource, SRC_UNDEFINED);
-  EXPECT_TRUE(InputFileWanted());
   // A list that never ends counts as no inputs at all.
   ASSERT_EQ(InputBindingsCreate(EndlessInfo), 0);
   EXPECT_EQ(nInputCount, 0u);
