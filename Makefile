@@ -31,7 +31,7 @@ fuzz: setup
 	@test -f build-fuzz/build.ninja || CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEL_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 	@# Each fuzzer runs FUZZ_SECONDS on its corpus, seeded from fuzz/seeds/NAME when that exists.
-	@for f in build-fuzz/fuzz-*; do n=$${f##*fuzz-}; c=$(CURDIR)/build-fuzz/corpus-$$n; mkdir -p $$c; \
+	@for f in build-fuzz/fuzz-*; do n=$${f##*fuzz-}; c=$(CURDIR)/build-fuzz/corpus-fuzz-$$n; mkdir -p $$c; \
 	  s=$(CURDIR)/fuzz/seeds/$$n; [ -d $$s ] || s=; log=build-fuzz/log-$$n; echo "== $$f"; \
 	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 $$c $$s > $$log 2>&1 || { tail -40 $$log; exit 1; }; \
 	  tail -1 $$log; done
