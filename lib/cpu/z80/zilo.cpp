@@ -8,6 +8,7 @@
 ZiloRegs Zilo;
 ZiloMemMap ZiloMem;
 int nZiloCyclesLeft = 0;
+u8 zilo::nRCount = 0;
 
 using namespace zilo;
 
@@ -62,6 +63,7 @@ int ZiloRun(int nCycles) {
 static void Accept() {
   if (Halted()) Zilo.PC = u16(Zilo.PC + 1);
   IncR();
+  SyncR();
   Push(Zilo.PC);
 }
 

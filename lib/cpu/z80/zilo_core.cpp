@@ -90,12 +90,16 @@ template <int I> const std::array<Handler, 256>& IndexCbTable() {
   return Dispatch(t);
 }
 
-[[gnu::noinline]] u8 In(u16 nPort) { return ZiloMem.PortIn ? ZiloMem.PortIn(nPort) : 0xFF; }
+[[gnu::noinline]] u8 In(u16 nPort) {
+  SyncR();
+  return ZiloMem.PortIn ? ZiloMem.PortIn(nPort) : 0xFF;
+}
 [[gnu::noinline]] void Out(u16 nPort, u8 v) {
+  SyncR();
   if (ZiloMem.PortOut) ZiloMem.PortOut(nPort, v);
 }
 
-inline void Wr16(u16 a, u16 v) {
+[[gnu::always_inline]] inline void Wr16(u16 a, u16 v) {
   Wr(a, u8(v));
   Wr(u16(a + 1), u8(v >> 8));
 }
@@ -133,13 +137,13 @@ template <int I, int p, bool kAf = false> u16& RP() {
 }
 
 // The memory operand (HL), or (IX+d) / (IY+d) with d fetched now.
-template <int I> u16 MemAddr() {
+template <int I> [[gnu::always_inline]] inline u16 MemAddr() {
   if constexpr (I == 0) return Zilo.HL;
   else return u16(Idx<I>() + s8(Fetch()));
 }
 
 // cc[y]: NZ Z NC C PO PE P M.
-template <int y> bool Cond() {
+template <int y> [[gnu::always_inline]] inline bool Cond() {
   constexpr u8 kMask[4] = {FZ, FC, FP, FS};
   bool bSet = F() & kMask[y >> 1];
   return (y & 1) ? bSet : !bSet;
@@ -148,7 +152,7 @@ template <int y> bool Cond() {
 // ---- Arithmetic and logic ----
 
 // alu[y]: ADD ADC SUB SBC AND XOR OR CP.
-template <int y> void Alu(u8 v) {
+template <int y> [[gnu::always_inline]] inline void Alu(u8 v) {
   unsigned a = A();
   if constexpr (y == 0 || y == 1) {
     unsigned r = a + v + (y == 1 ? (F() & FC) : 0);
@@ -174,7 +178,7 @@ template <int y> void Alu(u8 v) {
 }
 
 // rot[y]: RLC RRC RL RR SLA SRA SLL SRL; sets F as the CB forms do.
-template <int y> u8 Rot(u8 v) {
+template <int y> [[gnu::always_inline]] inline u8 Rot(u8 v) {
   unsigned c, r;
   if constexpr (y == 0) { c = v >> 7; r = v << 1 | c; }
   else if constexpr (y == 1) { c = v & 1; r = v >> 1 | c << 7; }
@@ -190,19 +194,19 @@ template <int y> u8 Rot(u8 v) {
 }
 
 // BIT y: bits 3 and 5 come from nXY (the operand, or the address high byte).
-template <int y> void Bit(u8 v, u8 nXY) {
+template <int y> [[gnu::always_inline]] inline void Bit(u8 v, u8 nXY) {
   u8 f = (v & (1 << y)) ? (y == 7 ? FS : 0) : (FZ | FP);
   F() = u8((F() & FC) | FH | (nXY & FXY) | f);
 }
 
-template <int I> void AddHL(u16 v) {
+template <int I> [[gnu::always_inline]] inline void AddHL(u16 v) {
   u16& hl = Idx<I>();
   unsigned r = unsigned(hl) + v;
   F() = u8((F() & (FS | FZ | FP)) | (((hl ^ v ^ r) >> 8) & FH) | (r >> 16) | ((r >> 8) & FXY));
   hl = u16(r);
 }
 
-template <bool kSub> void AdcSbcHL(u16 v) {
+template <bool kSub> [[gnu::always_inline]] inline void AdcSbcHL(u16 v) {
   unsigned hl = Zilo.HL;
   unsigned c = F() & FC;
   unsigned r = kSub ? hl - v - c : hl + v + c;
@@ -381,6 +385,7 @@ template <int op> void OpED() {
     Zilo.IM = kMode[y];
     return End(4);
   } else if constexpr (x == 1 && z == 7 && y <= 3) {
+    SyncR();
     if constexpr (y == 0) Zilo.I = A();
     else if constexpr (y == 1) Zilo.R = A();
     else {
@@ -648,6 +653,9 @@ const std::array<Handler, 256> Tab::fdcb = MakeTable<IndexCbGen<2>::G>(kOps);
 
 }  // namespace
 
-void CoreRun() { Dispatch(Tab::main); }
+void CoreRun() {
+  Dispatch(Tab::main);
+  SyncR();
+}
 
 }  // namespace zilo

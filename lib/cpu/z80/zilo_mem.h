@@ -18,12 +18,22 @@ inline u8& Reg8(int nOffset) { return reinterpret_cast<u8*>(&Zilo)[nOffset]; }
 inline u8& A() { return Reg8(kA); }
 inline u8& F() { return Reg8(kF); }
 
-inline void IncR() { Zilo.R = u8((Zilo.R & 0x80) | ((Zilo.R + 1) & 0x7F)); }
+// R is counted in nRCount during a run and folded into the block (low 7 bits
+// only) at the end of the run and before anything reads or writes Zilo.R.
+extern u8 nRCount;
+inline void IncR() { nRCount++; }
+inline void SyncR() {
+  Zilo.R = u8((Zilo.R & 0x80) | ((Zilo.R + nRCount) & 0x7F));
+  nRCount = 0;
+}
 
+// Handlers see the whole register block and may change it.
 [[gnu::noinline]] inline u8 ReadSlow(u16 a) {
+  SyncR();
   return ZiloMem.ReadByte ? ZiloMem.ReadByte(a) : 0xFF;
 }
 [[gnu::noinline]] inline void WriteSlow(u16 a, u8 v) {
+  SyncR();
   if (ZiloMem.WriteByte) ZiloMem.WriteByte(a, v);
 }
 
