@@ -67,44 +67,31 @@ int Field(const JsonValue& o, const char* key) {
   return v ? int(v->Int()) : 0;
 }
 
+// The registers as the vectors name them, by place in the register block.
 struct RegField {
   const char* szName;
-  int (*Get)();
+  int nOffset, nSize;
+};
+const RegField kRegs[] = {
+    {"f", 0, 1},    {"a", 1, 1},    {"c", 2, 1},    {"b", 3, 1},    {"e", 4, 1},
+    {"d", 5, 1},    {"l", 6, 1},    {"h", 7, 1},    {"ix", 8, 2},   {"iy", 10, 2},
+    {"pc", 12, 2},  {"sp", 14, 2},  {"af_", 16, 2}, {"bc_", 18, 2}, {"de_", 20, 2},
+    {"hl_", 22, 2}, {"r", 24, 1},   {"i", 25, 1},   {"iff1", 26, 1}, {"iff2", 27, 1},
+    {"im", 28, 1},
 };
 
-// The registers as the vectors name them.
-const RegField kRegs[] = {
-    {"a", [] { return Zilo.AF >> 8; }},    {"f", [] { return Zilo.AF & 0xFF; }},
-    {"b", [] { return Zilo.BC >> 8; }},    {"c", [] { return Zilo.BC & 0xFF; }},
-    {"d", [] { return Zilo.DE >> 8; }},    {"e", [] { return Zilo.DE & 0xFF; }},
-    {"h", [] { return Zilo.HL >> 8; }},    {"l", [] { return Zilo.HL & 0xFF; }},
-    {"ix", [] { return int(Zilo.IX); }},   {"iy", [] { return int(Zilo.IY); }},
-    {"pc", [] { return int(Zilo.PC); }},   {"sp", [] { return int(Zilo.SP); }},
-    {"af_", [] { return int(Zilo.AF2); }}, {"bc_", [] { return int(Zilo.BC2); }},
-    {"de_", [] { return int(Zilo.DE2); }}, {"hl_", [] { return int(Zilo.HL2); }},
-    {"i", [] { return int(Zilo.I); }},     {"r", [] { return int(Zilo.R); }},
-    {"iff1", [] { return Zilo.IFF1 ? 1 : 0; }}, {"iff2", [] { return Zilo.IFF2 ? 1 : 0; }},
-    {"im", [] { return int(Zilo.IM); }},
-};
+int GetReg(const RegField& r) {
+  u16 v = 0;
+  std::memcpy(&v, reinterpret_cast<const u8*>(&Zilo) + r.nOffset, size_t(r.nSize));
+  return v;
+}
 
 void LoadState(const JsonValue& s) {
-  Zilo.AF = u16(Field(s, "a") << 8 | Field(s, "f"));
-  Zilo.BC = u16(Field(s, "b") << 8 | Field(s, "c"));
-  Zilo.DE = u16(Field(s, "d") << 8 | Field(s, "e"));
-  Zilo.HL = u16(Field(s, "h") << 8 | Field(s, "l"));
-  Zilo.IX = u16(Field(s, "ix"));
-  Zilo.IY = u16(Field(s, "iy"));
-  Zilo.PC = u16(Field(s, "pc"));
-  Zilo.SP = u16(Field(s, "sp"));
-  Zilo.AF2 = u16(Field(s, "af_"));
-  Zilo.BC2 = u16(Field(s, "bc_"));
-  Zilo.DE2 = u16(Field(s, "de_"));
-  Zilo.HL2 = u16(Field(s, "hl_"));
-  Zilo.I = u8(Field(s, "i"));
-  Zilo.R = u8(Field(s, "r"));
-  Zilo.IFF1 = u8(Field(s, "iff1"));
-  Zilo.IFF2 = u8(Field(s, "iff2"));
-  Zilo.IM = u8(Field(s, "im"));
+  std::memset(&Zilo, 0, sizeof Zilo);
+  for (const RegField& r : kRegs) {
+    u16 v = u16(Field(s, r.szName));
+    std::memcpy(reinterpret_cast<u8*>(&Zilo) + r.nOffset, &v, size_t(r.nSize));
+  }
 }
 
 // Whether flag bits 3 and 5 of the instruction at pc depend on hidden latches.
@@ -183,7 +170,7 @@ int RunTest(const JsonValue& t, std::string* psWhy) {
     int want = std::strcmp(r.szName, "pc") == 0 ? nWantPc
                : std::strcmp(r.szName, "r") == 0 ? nWantR
                                                   : Field(*fin, r.szName);
-    int got = r.Get();
+    int got = GetReg(r);
     if (want == got) continue;
     if (std::strcmp(r.szName, "f") == 0 && bHidden && ((want ^ got) & ~0x28) == 0) {
       if (result == 0) {

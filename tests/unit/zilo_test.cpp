@@ -145,7 +145,7 @@ TEST_F(ZiloTest, BudgetOfOneRunsOneWholeInstruction) {
       {{0xDD, 0x21, 0x34, 0x12, 0x00}, 14, 4},        // LD IX,nn
       {{0xFD, 0xCB, 0x05, 0x06, 0x00}, 23, 4},        // RLC (IY+5)
       {{0xED, 0x44, 0x00}, 8, 2},                     // NEG
-      {{0xDD, 0xDD, 0x00}, 12, 3},                    // two prefixes then NOP
+      {{0xDD, 0xDD, 0x00}, 4, 1},  // a prefix before a prefix acts as a lone 4 T-state NOP
       {{0x18, 0xFE}, 12, 0},                          // JR to itself
   };
   for (const Case& c : cases) {
@@ -194,7 +194,7 @@ TEST_F(ZiloTest, EiAlwaysRunsTheNextInstruction) {
   EXPECT_EQ(Zilo.IFF2, 1);
 }
 
-TEST_F(ZiloTest, EiThenHaltIsInterruptible) {
+TEST_F(ZiloTest, IrqOnAHaltedProcessorResumesAfterTheHalt) {
   // The common idle loop: EI; HALT. The interrupt arrives after the run.
   Load(0x0000, {0xFB, 0x76});
   Zilo.IM = 1;
@@ -274,17 +274,6 @@ TEST_F(ZiloTest, IrqAcceptanceByMode) {
   }
 }
 
-TEST_F(ZiloTest, IrqOnAHaltedProcessorResumesAfterTheHalt) {
-  Load(0x0000, {0xFB, 0x76});  // EI; HALT
-  Zilo.IM = 1;
-  Zilo.SP = 0x8000;
-  ZiloRun(8);
-  ASSERT_EQ(Zilo.PC, 1);
-  EXPECT_EQ(ZiloIrq(0xFF), 13);
-  EXPECT_EQ(Zilo.PC, 0x0038);
-  EXPECT_EQ(ram[0x7FFE] | ram[0x7FFF] << 8, 0x0002);
-}
-
 TEST_F(ZiloTest, IrqWithInterruptsDisabledIsDropped) {
   Load(0x0000, {0xF3, 0x76});  // DI; HALT
   Zilo.IFF1 = Zilo.IFF2 = 1;
@@ -325,7 +314,7 @@ TEST_F(ZiloTest, RCountsOpcodeFetchesAndKeepsBit7) {
       {{0xDD, 0x23}, 2},                // INC IX
       {{0xDD, 0xCB, 0x01, 0x06}, 2},    // the displacement and last byte are not opcode fetches
       {{0xED, 0x00}, 2},                // undefined ED: a no-operation
-      {{0xDD, 0xDD, 0xFD, 0x00}, 4},
+      {{0xDD, 0xDD, 0xFD, 0x00}, 1},  // the run ends between the prefixes
   };
   for (const Case& c : cases) {
     SetUp();
@@ -396,6 +385,34 @@ TEST_F(ZiloTest, UnmappedFetchPagesAndOperandsAtARegionEndStayInside) {
   EXPECT_EQ(Zilo.BC, 0xFFFF);  // the open bus
   // Executing on from unmapped fetch pages is harmless.
   ZiloRun(10000);
+}
+
+TEST_F(ZiloTest, StringsOfPrefixesOrEisEndWithTheBudget) {
+  // Memory full of one byte: the processor must still leave each run soon
+  // after its budget is spent, and take every byte as it would one by one.
+  struct Case {
+    u8 nByte;
+    int nMaxOvershoot;
+  };
+  const Case cases[] = {{0xDD, 4}, {0xFD, 4}, {0xFB, 64}};
+  for (const Case& c : cases) {
+    SetUp();
+    ram.assign(0x10000, c.nByte);
+    int nDone = ZiloRun(1000);
+    EXPECT_GE(nDone, 1000) << int(c.nByte);
+    EXPECT_LE(nDone, 1000 + c.nMaxOvershoot) << int(c.nByte);
+    EXPECT_EQ(Zilo.PC, nDone / 4) << int(c.nByte);  // 4 T-states a byte
+  }
+}
+
+TEST_F(ZiloTest, HandlersSeeTheBudgetLeftOfALongRun) {
+  static int seenLeft;
+  ZiloUnmapArea(0xF000, 0xF0FF, ZILO_MAP_WRITE);
+  ZiloMem.WriteByte = [](u16, u8) { seenLeft = nZiloCyclesLeft; };
+  Load(0x8000, {0x32, 0x00, 0xF0, 0x76});  // after 0x8000 NOPs: LD (0xF000),A; HALT
+  EXPECT_EQ(ZiloRun(200000), 200000 + 4 - (200000 - 0x8000 * 4 - 13) % 4);
+  EXPECT_EQ(seenLeft, 200000 - 0x8000 * 4);  // the write's own 13 are charged after it
+  EXPECT_EQ(Zilo.PC, 0x8003);
 }
 
 TEST_F(ZiloTest, LongRunsDoNotGrowTheStack) {

@@ -9,6 +9,7 @@ ZiloRegs Zilo;
 ZiloMemMap ZiloMem;
 int nZiloCyclesLeft = 0;
 u8 zilo::nRCount = 0;
+int zilo::nRest = 0;
 
 using namespace zilo;
 

@@ -91,11 +91,11 @@ template <int I> const std::array<Handler, 256>& IndexCbTable() {
 }
 
 [[gnu::noinline]] u8 In(u16 nPort) {
-  SyncR();
+  HandlerCall call;
   return ZiloMem.PortIn ? ZiloMem.PortIn(nPort) : 0xFF;
 }
 [[gnu::noinline]] void Out(u16 nPort, u8 v) {
-  SyncR();
+  HandlerCall call;
   if (ZiloMem.PortOut) ZiloMem.PortOut(nPort, v);
 }
 
@@ -219,17 +219,35 @@ template <bool kSub> [[gnu::always_inline]] inline void AdcSbcHL(u16 v) {
 // ---- Instructions with their own handler ----
 
 void Halt() {
-  // PC stays on the HALT; what is left of the budget is idled away in 4s.
+  // PC stays on the HALT; what is left of the run is idled away in 4s.
   Zilo.PC = u16(Zilo.PC - 1);
-  if (nZiloCyclesLeft > 0) nZiloCyclesLeft &= 3;
-  nZiloCyclesLeft -= 4;
+  int nLeft = nZiloCyclesLeft + nRest;
+  if (nLeft > 0) nLeft &= 3;
+  nZiloCyclesLeft = nLeft - 4 - nRest;
 }
+
+// How far a chain of EIs may run past the budget before the run ends anyway
+// (a program of nothing but EIs must not run forever).
+constexpr int kEiChainLimit = 64;
 
 void Ei() {
   // The next instruction runs before the run can end: the one-instruction delay.
   Zilo.IFF1 = Zilo.IFF2 = 1;
   nZiloCyclesLeft -= 4;
-  return Dispatch(Tab::main);
+  if (nZiloCyclesLeft > -kEiChainLimit) [[likely]]
+    return Dispatch(Tab::main);
+}
+
+// DD or FD after an index prefix: the first prefix acted as a 4 T-state
+// no-operation and the run may end here, with PC back on this prefix. So a
+// long string of prefixes is cut like any run of instructions.
+template <int I> void IndexPrefixAgain() {
+  if (nZiloCyclesLeft <= 0) {
+    Zilo.PC = u16(Zilo.PC - 1);
+    nRCount--;
+    return;
+  }
+  return Prefix(IndexTable<I>());
 }
 
 // Block instructions. y: 4 increment, 5 decrement, 6 and 7 the repeating
@@ -615,12 +633,12 @@ template <int I, int op> void OpMain() {
       Push(Zilo.PC);
       Zilo.PC = nn;
       return End(17);
-    } else if constexpr (p == 1) {
-      return Prefix(Tab::dd);
     } else if constexpr (p == 2) {
       return Prefix(Tab::ed);  // an index prefix before ED is lost
+    } else if constexpr (I != 0) {
+      return IndexPrefixAgain<p == 1 ? 1 : 2>();
     } else {
-      return Prefix(Tab::fd);
+      return Prefix(p == 1 ? Tab::dd : Tab::fd);
     }
   } else if constexpr (x == 3 && z == 6) {
     Alu<y>(Fetch());
@@ -653,8 +671,23 @@ const std::array<Handler, 256> Tab::fdcb = MakeTable<IndexCbGen<2>::G>(kOps);
 
 }  // namespace
 
+// A run is executed in slices of at most kSlice T-states, so that the chain
+// of handlers stays short even where the compiler does not turn the calls
+// between handlers into jumps (unoptimised and sanitizer builds). Handlers
+// and HALT account for nRest, so the slices are invisible from outside.
+constexpr int kSlice = 16384;
+
 void CoreRun() {
-  Dispatch(Tab::main);
+  int nLeft = nZiloCyclesLeft;
+  do {
+    int nChunk = nLeft < kSlice ? nLeft : kSlice;
+    nRest = nLeft - nChunk;
+    nZiloCyclesLeft = nChunk;
+    Dispatch(Tab::main);
+    nLeft = nZiloCyclesLeft + nRest;
+  } while (nLeft > 0);
+  nRest = 0;
+  nZiloCyclesLeft = nLeft;
   SyncR();
 }
 

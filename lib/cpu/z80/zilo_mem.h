@@ -27,13 +27,26 @@ inline void SyncR() {
   nRCount = 0;
 }
 
-// Handlers see the whole register block and may change it.
+// The core runs a long run in slices (see CoreRun); nRest is the part of the
+// run's budget beyond the current slice.
+extern int nRest;
+
+// Handlers see the whole register block and the run's true budget left, and
+// may change both.
+struct HandlerCall {
+  HandlerCall() {
+    SyncR();
+    nZiloCyclesLeft += nRest;
+  }
+  ~HandlerCall() { nZiloCyclesLeft -= nRest; }
+};
+
 [[gnu::noinline]] inline u8 ReadSlow(u16 a) {
-  SyncR();
+  HandlerCall call;
   return ZiloMem.ReadByte ? ZiloMem.ReadByte(a) : 0xFF;
 }
 [[gnu::noinline]] inline void WriteSlow(u16 a, u8 v) {
-  SyncR();
+  HandlerCall call;
   if (ZiloMem.WriteByte) ZiloMem.WriteByte(a, v);
 }
 
