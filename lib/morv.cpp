@@ -25,7 +25,11 @@ int (*MorvAreaCallback)(const MorvStateArea*) = DefaultAreaCallback;
 int (*MorvRomLoader)(u8*, int*, int) = nullptr;
 int (*MorvSoundCodeKind)(int) = nullptr;
 
-static const MorvDriverEntry& Active() { return *pMorvDriver[nMorvDrvActive]; }
+// The record of the active driver, or null when none is selected: an
+// operation on no driver fails instead of reading outside the table.
+static const MorvDriverEntry* Active() {
+  return nMorvDrvActive < MORV_DRIVER_COUNT ? pMorvDriver[nMorvDrvActive] : nullptr;
+}
 
 int MorvStartup() {
   MorvShutdown();
@@ -39,41 +43,46 @@ int MorvShutdown() {
 }
 
 const char* MorvDrvText(u32 i) {
+  const MorvDriverEntry* d = Active();
+  if (!d) return "";
   switch (i) {
-    case 0: return Active().szShortName;
-    case 1: return Active().szFullName;
-    case 2: return Active().szLabel;
+    case 0: return d->szShortName;
+    case 1: return d->szFullName;
+    case 2: return d->szLabel;
     default: return "";
   }
 }
 
-int MorvDrvZipName(const char** pszName, u32 i) { return Active().ZipName(pszName, i); }
-int MorvDrvRomInfo(MorvRomDesc* pDesc, u32 i) { return Active().RomInfo(pDesc, i); }
-int MorvDrvRomName(const char** pszName, u32 i, int nAka) { return Active().RomName(pszName, i, nAka); }
-int MorvDrvInputInfo(MorvInputDesc* pDesc, u32 i) { return Active().InputInfo(pDesc, i); }
+int MorvDrvZipName(const char** pszName, u32 i) { return Active() ? Active()->ZipName(pszName, i) : 1; }
+int MorvDrvRomInfo(MorvRomDesc* pDesc, u32 i) { return Active() ? Active()->RomInfo(pDesc, i) : 1; }
+int MorvDrvRomName(const char** pszName, u32 i, int nAka) {
+  return Active() ? Active()->RomName(pszName, i, nAka) : 1;
+}
+int MorvDrvInputInfo(MorvInputDesc* pDesc, u32 i) { return Active() ? Active()->InputInfo(pDesc, i) : 1; }
 
 int MorvDrvPictureSize(int* pnWidth, int* pnHeight) {
-  *pnWidth = Active().nWidth;
-  *pnHeight = Active().nHeight;
+  const MorvDriverEntry* d = Active();
+  *pnWidth = d ? d->nWidth : 0;
+  *pnHeight = d ? d->nHeight : 0;
   return 0;
 }
 
 int MorvDrvStart() {
   if (nMorvDrvActive >= nMorvDrvTotal) return 1;
-  return Active().Start();
+  return Active()->Start();
 }
 
-int MorvDrvStop() { return Active().Stop(); }
-int MorvDrvRunFrame() { return Active().RunFrame(); }
+int MorvDrvStop() { return Active() ? Active()->Stop() : 1; }
+int MorvDrvRunFrame() { return Active() ? Active()->RunFrame() : 1; }
 
 int MorvDrvScanState(int nAction, int* pnMin) {
-  if (!Active().ScanState) return 1;
-  return Active().ScanState(nAction, pnMin);
+  if (!Active() || !Active()->ScanState) return 1;
+  return Active()->ScanState(nAction, pnMin);
 }
 
 int MorvDrvPaletteDirty() {
-  if (!Active().pPaletteDirty) return 1;
-  *Active().pPaletteDirty = 1;
+  if (!Active() || !Active()->pPaletteDirty) return 1;
+  *Active()->pPaletteDirty = 1;
   return 0;
 }
 
@@ -127,13 +136,14 @@ int MorvSwapWordBytes(u8* p, int nLen) {
 }
 
 int MorvBlankLines(int nWidth, int nLines) {
+  if (!pMorvPicture || nWidth <= 0) return 0;
   u8* p = pMorvPicture;
   for (int y = 0; y < nLines; y++, p += nMorvPicturePitch)
     std::memset(p, 0, static_cast<size_t>(nMorvPictureBpp) * static_cast<size_t>(nWidth));
   return 0;
 }
 
-int MorvBlankPicture() { return MorvBlankLines(Active().nWidth, Active().nHeight); }
+int MorvBlankPicture() { return Active() ? MorvBlankLines(Active()->nWidth, Active()->nHeight) : 0; }
 
 int MorvSoundCodeAllowed(int nCode) {
   if (!MorvSoundCodeKind) return 1;

@@ -66,8 +66,8 @@ struct MorvDriverEntry {
 };
 
 // The game table, in its fixed order.
-extern const MorvDriverEntry* const pMorvDriver[];
 constexpr u32 MORV_DRIVER_COUNT = 17;
+extern const MorvDriverEntry* pMorvDriver[MORV_DRIVER_COUNT];
 
 // Library globals (see the table of writers in morv.cpp).
 extern const int nMorvVersion;

@@ -8,6 +8,8 @@
 #pragma once
 #include "morv.h"
 
+#include <cstring>
+
 // Board globals.
 extern int nCpsBoard;
 extern int nCpsCycles;
@@ -29,6 +31,10 @@ extern u8 CpsInp000[8], CpsInp001[8], CpsInp010[8], CpsInp011[8];
 extern u8 CpsInp018[8], CpsInp020[8], CpsInp021[8], CpsInp177[8];
 extern u8 CpsInpReset;
 extern u8 CpsDipA, CpsDipB, CpsDipC;
+// Port bytes packed from the arrays at the start of a frame (bit k = byte k & 1);
+// the read handler returns their complement.
+extern u8 nCpsPort000, nCpsPort001, nCpsPort010, nCpsPort011;
+extern u8 nCpsPort018, nCpsPort020, nCpsPort021, nCpsPort177;
 
 int CpsInputsMake();
 int CpsInputsClear();
@@ -43,3 +49,93 @@ int CpsRunExit();
 int CpsReset();
 int CpsFrame();
 int CpsAreaScan(int nAction, int* pnMin);
+
+// Driver-owned setting bytes (kept from one run of a game to the next).
+extern u8 nSf2ceSpeed;       // sf2ce family: 68000 clock in MHz, limited to 32 by the frame
+extern u8 bGhoulsDiagonals;  // ghouls family: P1 up is dropped while left or right is held
+
+// Sound-code classifiers (MorvSoundCodeKind): 2 music, 1 effect.
+int Sf2SoundKind(int nCode);
+int GhoulsSoundKind(int nCode);
+int MegamanSoundKind(int nCode);
+int FfightSoundKind(int nCode);
+
+// Sound latch bytes written by the 68000, read by the sound board.
+extern u8 PsndCode, PsndFade, PsndIrq;
+extern int nZExtra, nIrqNext;  // sound interleave state (PsndSync)
+extern int nCpsMulA, nCpsMulB; // CPS-B multiplier factors
+extern u32 CpsSpreadTable[256];  // byte b -> bit k of b at bit 4k
+
+// The 68000's handlers for everything outside ROM and RAM.
+u32 CpsReadByte(u32 a);
+u32 CpsReadWord(u32 a);
+void CpsWriteByte(u32 a, u8 d);
+void CpsWriteWord(u32 a, u16 d);
+// Brings the sound board from point nFrom to nTo of the frame (1/1024 units).
+int PsndSync(int nFrom, int nTo);
+
+// RAM block (CpsRunInit): 68000 RAM, the register file and the end-of-frame
+// snapshots. All hold 68000 words in host order.
+extern u8 *CpsRam90, *CpsRamFF, *CpsReg, *CpsSavePal, *CpsSaveReg;
+// 16-bit register r of a register-file image (CpsReg or CpsSaveReg).
+inline int CpsRegWord(const u8* pReg, int r) {
+  u16 v;
+  std::memcpy(&v, pReg + (r & 0xFE), 2);
+  return v;
+}
+
+// ---- Palette: 128 palettes of 16 colours; sprites, scroll 1, 2, 3 use
+// palettes 0x00, 0x20, 0x40, 0x60 onwards.
+constexpr int CPS_PAL_COUNT = 2048;
+extern u16* CpsPalSrc;  // the colour words last converted
+extern u32* CpsPal;     // host pixel value of every colour
+int CpsPalInit();
+int CpsPalExit();
+int CpsPalCalcAll();
+int CpsPalUpdate(const u8* pSrc, int bRecalc);
+
+// ---- Tile renderers. The caller fills the request, then CpsTileDraw() draws
+// it into pMorvPicture; 1 means the tile was blank (or not in the store).
+enum : int {
+  CPS_TILE_CLIP = 0x02,   // clip to the picture
+  CPS_TILE_SHIFT = 0x04,  // per-row shift from CpsTileRowShift
+  CPS_TILE_8 = 0x00, CPS_TILE_16 = 0x08, CPS_TILE_32 = 0x18,
+};
+extern int nCpsTileFlags;
+extern int nCpsTileX, nCpsTileY;
+extern int nCpsTileOffset;
+extern u32* CpsTilePal;
+extern int nCpsTileFlip;  // bit 0 horizontal, bit 1 vertical
+extern s16* CpsTileRowShift;
+extern u32 nCpsClipX, nCpsClipY;
+int CpsTileDraw();
+// Picks the renderers for a picture depth (1 to 4; anything else draws as 1).
+int CpsTileSelect(int nBpp);
+
+// ---- Scroll layers and the compositor.
+struct CpsScroll2Row {
+  int nStartX;  // plane x at which the row's drawing starts
+  int nSpan;    // 0: every line of the row scrolls alike
+  int nFirstCol, nEndCol;
+  s16 RowShift[16];
+  int nMinShift, nMaxShift;
+};
+extern u8* CpsScroll2Map;
+extern int nCpsScroll2X, nCpsScroll2Y;
+extern u8* CpsRowScroll;
+extern int nCpsRowStart;
+extern CpsScroll2Row CpsScroll2Rows[15];
+extern int nCpsScroll2Blank;
+int CpsDraw();
+int CpsLayersDraw(int nLayerCtrl);
+int CpsScroll1Draw();
+int CpsScroll2Prep();
+int CpsScroll2Draw();
+int CpsScroll3Draw();
+
+// ---- Sprites, drawn one frame after capture.
+extern int nCpsObjCur;
+int CpsObjInit();
+int CpsObjExit();
+int CpsObjGet();
+int CpsObjDraw(int nLevelFrom, int nLevelTo);

@@ -1,68 +1,344 @@
-// The game table: seventeen CPS-1 games in five families.
+// The game table: seventeen CPS-1 games in five families. Within a family only
+// the texts, the zip list and the ROM list differ; a game's ROM list is its
+// family's full list with the rows that differ patched in.
+#include <iterator>
+
 #include "cps.h"
 
-#include <iterator>
+u8 nSf2ceSpeed = 7;
+u8 bGhoulsDiagonals = 1;
 
 namespace {
 
-// Start is filled in by the board code; until then a game cannot start.
-int NoStart() { return 1; }
-int NoOp() { return 0; }
-int NoRom(MorvRomDesc*, u32) { return 1; }
-int NoRomName(const char**, u32, int) { return 1; }
-int NoInput(MorvInputDesc*, u32) { return 1; }
+// ---------------------------------------------------------------------------
+// ROM lists
 
-template <const char* const* Zips, int N>
-int ZipList(const char** pszName, u32 i) {
-  if (i >= static_cast<u32>(N)) return 1;
-  if (pszName) *pszName = Zips[i];
+constexpr u32 E = ROM_ESSENTIAL, G = ROM_GRAPHICS, S = ROM_SOUND;
+
+struct RomRow {
+  const char* szName;
+  u32 nLength, nCrc32, nKind;
+};
+
+// A row that differs from the family list: new name and CRC, same length and kind.
+struct RomDiff {
+  u32 nIndex;
+  const char* szName;
+  u32 nCrc32;
+};
+
+constexpr RomRow kSf2ceRoms[] = {
+    {"23", 0x80000, 0x3F846B74, E}, {"22", 0x80000, 0x99F1CCA4, E}, {"21", 0x80000, 0x925A7877, E},
+    {"01", 0x80000, 0x03B0D852, G}, {"03", 0x80000, 0x840289EC, G}, {"02", 0x80000, 0xCDB5F027, G},
+    {"04", 0x80000, 0xE2799472, G}, {"05", 0x80000, 0xBA8A2761, G}, {"07", 0x80000, 0xE584BFB5, G},
+    {"06", 0x80000, 0x21E3F87D, G}, {"08", 0x80000, 0xBEFC47DF, G}, {"10", 0x80000, 0x960687D5, G},
+    {"12", 0x80000, 0x978ECD18, G}, {"11", 0x80000, 0xD6EC9A0A, G}, {"13", 0x80000, 0xED2C67F6, G},
+    {"09", 0x10000, 0x08F6B60E, S}, {"18", 0x20000, 0x7F162009, S}, {"19", 0x20000, 0xBEADE53F, S},
+};
+
+constexpr RomRow kSf2Roms[] = {
+    {"30", 0x20000, 0x57BD7051, E}, {"37", 0x20000, 0x62691CDD, E}, {"31", 0x20000, 0xA673143D, E},
+    {"38", 0x20000, 0x4C2CCEF7, E}, {"28", 0x20000, 0x4009955E, E}, {"35", 0x20000, 0x8C1F3994, E},
+    {"29", 0x20000, 0xBB4AF315, E}, {"36", 0x20000, 0xC02A13EB, E},
+    {"06", 0x80000, 0x22C9CC8E, G}, {"08", 0x80000, 0x57213BE8, G}, {"05", 0x80000, 0xBA529B4F, G},
+    {"07", 0x80000, 0x4B1B33A8, G}, {"15", 0x80000, 0x2C7E2229, G}, {"17", 0x80000, 0xB5548F17, G},
+    {"14", 0x80000, 0x14B84312, G}, {"16", 0x80000, 0x5E9CD89A, G}, {"25", 0x80000, 0x994BFA58, G},
+    {"27", 0x80000, 0x3E66AD9D, G}, {"24", 0x80000, 0xC1BEFAA8, G}, {"26", 0x80000, 0x0627C831, G},
+    {"09", 0x10000, 0xA4823A1B, S}, {"18", 0x20000, 0x7F162009, S}, {"19", 0x20000, 0xBEADE53F, S},
+};
+
+constexpr RomRow kGhoulsRoms[] = {
+    {"ghl29.bin", 0x20000, 0x166A58A2, E}, {"ghl30.bin", 0x20000, 0x7AC8407A, E},
+    {"ghl27.bin", 0x20000, 0xF734B2BE, E}, {"ghl28.bin", 0x20000, 0x03D3E714, E},
+    {"ghl17.bin", 0x80000, 0x3EA1B0F2, E},
+    {"ghl5.bin", 0x80000, 0x0BA9C0B0, G},  {"ghl7.bin", 0x80000, 0x5D760AB9, G},
+    {"ghl6.bin", 0x80000, 0x4BA90B59, G},  {"ghl8.bin", 0x80000, 0x4BDEE9DE, G},
+    {"ghl09.bin", 0x10000, 0xAE24BB19, G}, {"ghl18.bin", 0x10000, 0xD34E271A, G},
+    {"ghl13.bin", 0x10000, 0x3F70DD37, G}, {"ghl22.bin", 0x10000, 0x7E69E2E6, G},
+    {"ghl11.bin", 0x10000, 0x37C9B6C6, G}, {"ghl20.bin", 0x10000, 0x2F1345B4, G},
+    {"ghl15.bin", 0x10000, 0x3C2A212A, G}, {"ghl24.bin", 0x10000, 0x889AAC05, G},
+    {"ghl10.bin", 0x10000, 0xBCC0F28C, G}, {"ghl19.bin", 0x10000, 0x2A40166A, G},
+    {"ghl14.bin", 0x10000, 0x20F85C03, G}, {"ghl23.bin", 0x10000, 0x8426144B, G},
+    {"ghl12.bin", 0x10000, 0xDA088D61, G}, {"ghl21.bin", 0x10000, 0x17E11DF0, G},
+    {"ghl16.bin", 0x10000, 0xF187BA1C, G}, {"ghl25.bin", 0x10000, 0x29F79C78, G},
+    {"ghl26.bin", 0x10000, 0x3692F6E5, S},
+};
+
+constexpr RomRow kMegamanRoms[] = {
+    {"rcma_23b.rom", 0x80000, 0x61E4A397, E}, {"rcma_22b.rom", 0x80000, 0x708268C4, E},
+    {"rcma_21a.rom", 0x80000, 0x4376EA95, E},
+    {"", 0, 0, 0},  // empty row: keeps the following indexes
+    {"rcm_01.rom", 0x80000, 0x6ECDF13F, G}, {"rcm_02.rom", 0x80000, 0x944D4F0F, G},
+    {"rcm_03.rom", 0x80000, 0x36F3073C, G}, {"rcm_04.rom", 0x80000, 0x54E622FF, G},
+    {"rcm_05.rom", 0x80000, 0x5DD131FD, G}, {"rcm_06.rom", 0x80000, 0xF0FAF813, G},
+    {"rcm_07.rom", 0x80000, 0x826DE013, G}, {"rcm_08.rom", 0x80000, 0xFBFF64CF, G},
+    {"rcm_10.rom", 0x80000, 0x4DC8ADA9, G}, {"rcm_11.rom", 0x80000, 0xF2B9EE06, G},
+    {"rcm_12.rom", 0x80000, 0xFED5F203, G}, {"rcm_13.rom", 0x80000, 0x5069D4A9, G},
+    {"rcm_14.rom", 0x80000, 0x303BE3BD, G}, {"rcm_15.rom", 0x80000, 0x4F2D372F, G},
+    {"rcm_16.rom", 0x80000, 0x93D97FDE, G}, {"rcm_17.rom", 0x80000, 0x92371042, G},
+    {"rcm_09.rom", 0x20000, 0x9632D6EF, S}, {"rcm_18.rom", 0x20000, 0x80F1F8AA, S},
+    {"rcm_19.rom", 0x20000, 0xF257DBE1, S},
+};
+
+constexpr RomRow kFfightRoms[] = {
+    {"ff30-36.bin", 0x20000, 0xF9A5CE83, E},  {"ff35-42.bin", 0x20000, 0x65F11215, E},
+    {"ff31-37.bin", 0x20000, 0xE1033784, E},  {"ff36-43.bin", 0x20000, 0x995E968A, E},
+    {"ff32-32m.bin", 0x80000, 0xC747696E, E},
+    {"ff05-05m.bin", 0x80000, 0x9C284108, G}, {"ff07-07m.bin", 0x80000, 0xA7584DFB, G},
+    {"ff01-01m.bin", 0x80000, 0x0B605E44, G}, {"ff03-03m.bin", 0x80000, 0x52291CD2, G},
+    {"ff09-09.bin", 0x10000, 0xB8367EB5, S},  {"ff18-18.bin", 0x20000, 0x375C66E7, S},
+    {"ff19-19.bin", 0x20000, 0x1EF137F9, S},
+};
+
+// Differences, applied in order over the family list (later rows win).
+constexpr RomDiff kNoDiff[] = {{~0u, nullptr, 0}};
+constexpr RomDiff kSf2cejDiff[] = {{0, "23", 0x140876C5}, {1, "22", 0x2FBB3BFE}};
+constexpr RomDiff kSf2redDiff[] = {{0, "23", 0x40276ABB}, {1, "22", 0x18DAF387}, {2, "21", 0x52C486BB}};
+constexpr RomDiff kSf2ceuaDiff[] = {{0, "23", 0xAC44415B}};
+constexpr RomDiff kSf2tDiff[] = {
+    {0, "23t", 0x89A1FC38}, {1, "22t", 0xAEA6E035}, {2, "21t", 0xFD200288}, {11, "10t", 0x3C042686},
+    {12, "12t", 0x8B7E7183}, {13, "11t", 0x293C888C}, {14, "13t", 0x842B35A4},
+};
+constexpr RomDiff kSf2tjDiff[] = {{0, "23t", 0xEA73B4DC}};
+constexpr RomDiff kSf2ceubDiff[] = {{0, "23t", 0x996A3015}, {1, "22t", 0x2BBE15ED}, {2, "21t", 0xB383CB1C}};
+constexpr RomDiff kSf2v004Diff[] = {{0, "23t", 0x52D19F2C}, {1, "22t", 0x4B26FDE7}, {2, "21t", 0x52C486BB}};
+constexpr RomDiff kSf2uaDiff[] = {
+    {0, "30", 0x08BEB861}, {1, "37", 0xB7638D69}, {2, "31", 0x0D5394E0},
+    {3, "38", 0x42D6A79E}, {4, "28", 0x387A175C}, {5, "35", 0xA1A5ADCC},
+};
+constexpr RomDiff kSf2ubDiff[] = {{1, "37", 0x4A54D479}};
+constexpr RomDiff kGhoulsuDiff[] = {
+    {0, "ghl29.bin", 0x334D85B2}, {1, "ghl30.bin", 0xCEE8CEB5}, {2, "ghl27.bin", 0x4A524140},
+    {3, "ghl28.bin", 0x94AAE205},
+};
+constexpr RomDiff kDaimakaiDiff[] = {
+    {0, "ghl29.bin", 0x82FD1798}, {1, "ghl30.bin", 0x35366CCC}, {2, "ghl27.bin", 0xA17C170A},
+    {3, "ghl28.bin", 0x6AF0B391},
+};
+constexpr RomDiff kRockmanjDiff[] = {{0, "rcm23a.bin", 0xEFD96CB2}, {1, "rcm22a.bin", 0x8729A689}, {2, "rcm21a.bin", 0x517CCDE2}};
+
+template <const auto& Diff>
+void ApplyDiff(RomRow& r, u32 i) {
+  for (const RomDiff& d : Diff)
+    if (d.nIndex == i) r = {d.szName, r.nLength, d.nCrc32, r.nKind};
+}
+
+template <const auto& Full, const auto& Base, const auto& Own>
+bool FindRom(RomRow& r, u32 i) {
+  if (i >= std::size(Full)) return false;
+  r = Full[i];
+  ApplyDiff<Base>(r, i);
+  ApplyDiff<Own>(r, i);
+  return true;
+}
+
+template <const auto& Full, const auto& Base, const auto& Own>
+int RomInfo(MorvRomDesc* pDesc, u32 i) {
+  RomRow r;
+  if (!FindRom<Full, Base, Own>(r, i)) return 1;
+  if (pDesc) *pDesc = {r.nLength, r.nCrc32, r.nKind};
   return 0;
 }
 
-constexpr const char* kGhouls[] = {"ghouls.zip"};
-constexpr const char* kFfight[] = {"ffight.zip"};
-constexpr const char* kMegaman[] = {"megaman.zip"};
-constexpr const char* kRockmanj[] = {"megaman.zip", "rockmanj.zip"};
-constexpr const char* kSf2[] = {"sf2.zip"};
-constexpr const char* kSf2ce[] = {"sf2ce.zip"};
-constexpr const char* kSf2t[] = {"sf2ce.zip", "sf2t.zip"};
+template <const auto& Full, const auto& Base, const auto& Own>
+int RomName(const char** pszName, u32 i, int nAka) {
+  RomRow r;
+  if (nAka != 0 || !FindRom<Full, Base, Own>(r, i)) return 1;
+  if (pszName) *pszName = r.szName;
+  return 0;
+}
 
-#define ENTRY(shortname, fullname, zips)                                                  \
-  MorvDriverEntry {                                                                       \
-    shortname, fullname, shortname, ZipList<zips, std::size(zips)>, NoRom, NoRomName,     \
-        NoInput, NoStart, NoOp, NoOp, CpsAreaScan, &bCpsRecalcPal, 384, 224               \
+// ---------------------------------------------------------------------------
+// Input lists
+
+constexpr MorvInputDesc Control(const char* szLabel, u8* pByte, const char* szTag) {
+  return {szLabel, INPUT_CONTROL, pByte, szTag};
+}
+constexpr MorvInputDesc Setting(const char* szLabel, u8* pByte) { return {szLabel, INPUT_SETTING, pByte, "dip"}; }
+
+constexpr MorvInputDesc P1Coin = Control("P1 Coin", &CpsInp018[0], "p1 coin");
+constexpr MorvInputDesc P2Coin = Control("P2 Coin", &CpsInp018[1], "p2 coin");
+constexpr MorvInputDesc Service = Control("Service", &CpsInp018[2], "service");
+constexpr MorvInputDesc P1Start = Control("P1 Start", &CpsInp018[4], "p1 start");
+constexpr MorvInputDesc P2Start = Control("P2 Start", &CpsInp018[5], "p2 start");
+constexpr MorvInputDesc Diag = Control("Diagnostic", &CpsInp018[6], "diag");
+constexpr MorvInputDesc P1Up = Control("P1 Up", &CpsInp001[3], "p1 up");
+constexpr MorvInputDesc P1Down = Control("P1 Down", &CpsInp001[2], "p1 down");
+constexpr MorvInputDesc P1Left = Control("P1 Left", &CpsInp001[1], "p1 left");
+constexpr MorvInputDesc P1Right = Control("P1 Right", &CpsInp001[0], "p1 right");
+constexpr MorvInputDesc P2Up = Control("P2 Up", &CpsInp000[3], "p2 up");
+constexpr MorvInputDesc P2Down = Control("P2 Down", &CpsInp000[2], "p2 down");
+constexpr MorvInputDesc P2Left = Control("P2 Left", &CpsInp000[1], "p2 left");
+constexpr MorvInputDesc P2Right = Control("P2 Right", &CpsInp000[0], "p2 right");
+constexpr MorvInputDesc Reset = Control("Reset", &CpsInpReset, "reset");
+constexpr MorvInputDesc DipA = Setting("Dip A", &CpsDipA);
+constexpr MorvInputDesc DipB = Setting("Dip B", &CpsDipB);
+constexpr MorvInputDesc DipC = Setting("Dip C", &CpsDipC);
+
+// Buttons 1 to 3 of player 1 are 001[4..6] and of player 2 000[4..6]; the
+// kicks of the six-button games are 177[0..2] and 177[4..6].
+constexpr MorvInputDesc kSf2Inputs[] = {
+    P1Coin, P1Start, P1Up, P1Down, P1Left, P1Right,
+    Control("P1 Low Punch", &CpsInp001[4], "p1 fire 4"),
+    Control("P1 Mid Punch", &CpsInp001[5], "p1 fire 5"),
+    Control("P1 High Punch", &CpsInp001[6], "p1 fire 6"),
+    Control("P1 Low Kick", &CpsInp177[0], "p1 fire 1"),
+    Control("P1 Mid Kick", &CpsInp177[1], "p1 fire 2"),
+    Control("P1 High Kick", &CpsInp177[2], "p1 fire 3"),
+    P2Coin, P2Start, P2Up, P2Down, P2Left, P2Right,
+    Control("P2 Low Punch", &CpsInp000[4], "p2 fire 4"),
+    Control("P2 Mid Punch", &CpsInp000[5], "p2 fire 5"),
+    Control("P2 High Punch", &CpsInp000[6], "p2 fire 6"),
+    Control("P2 Low Kick", &CpsInp177[4], "p2 fire 1"),
+    Control("P2 Mid Kick", &CpsInp177[5], "p2 fire 2"),
+    Control("P2 High Kick", &CpsInp177[6], "p2 fire 3"),
+    Diag, Reset, DipA, DipB, DipC,
+};
+
+template <size_t N>
+struct InputArray {
+  MorvInputDesc a[N];
+};
+
+// The sf2ce list is the sf2 list with the CPU speed setting at its end.
+constexpr InputArray<std::size(kSf2Inputs) + 1> MakeSf2ceInputs() {
+  InputArray<std::size(kSf2Inputs) + 1> r{};
+  for (size_t k = 0; k < std::size(kSf2Inputs); k++) r.a[k] = kSf2Inputs[k];
+  r.a[std::size(kSf2Inputs)] = Setting("Cpu Speed (Mhz)", &nSf2ceSpeed);
+  return r;
+}
+constexpr auto kSf2ceInputsArray = MakeSf2ceInputs();
+constexpr const auto& kSf2ceInputs = kSf2ceInputsArray.a;
+
+constexpr MorvInputDesc kGhoulsInputs[] = {
+    P1Coin, P1Start, P1Up, P1Down, P1Left, P1Right,
+    Control("P1 Fire", &CpsInp001[4], "p1 fire 1"),
+    Control("P1 Jump", &CpsInp001[5], "p1 fire 2"),
+    P2Coin, P2Start, P2Up, P2Down, P2Left, P2Right,
+    Control("P2 Fire", &CpsInp000[4], "p2 fire 1"),
+    Control("P2 Jump", &CpsInp000[5], "p2 fire 2"),
+    Diag, Reset, Service, DipA, DipB, DipC,
+    Setting("P1 Diagonals Ok", &bGhoulsDiagonals),
+};
+
+constexpr MorvInputDesc kMegamanInputs[] = {
+    P1Coin, P1Start, P1Up, P1Down, P1Left, P1Right,
+    Control("P1 Fire", &CpsInp001[4], "p1 fire 1"),
+    Control("P1 Jump", &CpsInp001[5], "p1 fire 2"),
+    Control("P1 Fire 3", &CpsInp001[6], "p1 fire 3"),
+    P2Coin, P2Start, P2Up, P2Down, P2Left, P2Right,
+    Control("P2 Fire", &CpsInp000[4], "p2 fire 1"),
+    Control("P2 Jump", &CpsInp000[5], "p2 fire 2"),
+    Control("P2 Fire 3", &CpsInp000[6], "p2 fire 3"),
+    Diag, Service, Reset,
+};
+
+constexpr MorvInputDesc kFfightInputs[] = {
+    P1Coin, P1Start, P1Up, P1Down, P1Left, P1Right,
+    Control("P1 Attack", &CpsInp001[4], "p1 fire 1"),
+    Control("P1 Jump", &CpsInp001[5], "p1 fire 2"),
+    P2Coin, P2Start, P2Up, P2Down, P2Left, P2Right,
+    Control("P2 Attack", &CpsInp000[4], "p2 fire 1"),
+    Control("P2 Jump", &CpsInp000[5], "p2 fire 2"),
+    Reset, Diag, DipA, DipB, DipC,
+};
+
+// Zip lists.
+constexpr const char* kGhoulsZips[] = {"ghouls.zip"};
+constexpr const char* kFfightZips[] = {"ffight.zip"};
+constexpr const char* kMegamanZips[] = {"megaman.zip"};
+constexpr const char* kRockmanjZips[] = {"megaman.zip", "rockmanj.zip"};
+constexpr const char* kSf2Zips[] = {"sf2.zip"};
+constexpr const char* kSf2ceZips[] = {"sf2ce.zip"};
+constexpr const char* kSf2tZips[] = {"sf2ce.zip", "sf2t.zip"};
+
+template <const auto& List, typename T>
+int ListItem(T* pOut, u32 i) {
+  if (i >= std::size(List)) return 1;
+  if (pOut) *pOut = List[i];
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Families: the entry points and the input list they share.
+
+// Until the board's family entry points exist a game cannot start.
+int NoStart() { return 1; }
+int NoOp() { return 0; }
+
+struct Family {
+  int (*InputInfo)(MorvInputDesc*, u32);
+  int (*Start)();
+  int (*Stop)();
+  int (*RunFrame)();
+};
+
+constexpr Family kSf2ceFamily = {ListItem<kSf2ceInputs, MorvInputDesc>, NoStart, NoOp, NoOp};
+constexpr Family kSf2Family = {ListItem<kSf2Inputs, MorvInputDesc>, NoStart, NoOp, NoOp};
+constexpr Family kGhoulsFamily = {ListItem<kGhoulsInputs, MorvInputDesc>, NoStart, NoOp, NoOp};
+constexpr Family kMegamanFamily = {ListItem<kMegamanInputs, MorvInputDesc>, NoStart, NoOp, NoOp};
+constexpr Family kFfightFamily = {ListItem<kFfightInputs, MorvInputDesc>, NoStart, NoOp, NoOp};
+
+#define GAME(name, full, zips, family, roms, base, own)                                      \
+  MorvDriverEntry {                                                                          \
+    name, full, name, ListItem<zips, const char*>, RomInfo<roms, base, own>,                 \
+        RomName<roms, base, own>, family.InputInfo, family.Start, family.Stop, family.RunFrame, \
+        CpsAreaScan, &bCpsRecalcPal, 384, 224                                                \
   }
 
 const MorvDriverEntry kDrivers[] = {
-    ENTRY("daimakai", "Dai Makai-Mura (Japan)", kGhouls),
-    ENTRY("ffight", "Final Fight (World)", kFfight),
-    ENTRY("ghoulsu", "Ghouls 'N Ghosts (US)", kGhouls),
-    ENTRY("ghouls", "Ghouls 'N Ghosts (World)", kGhouls),
-    ENTRY("megaman", "Mega Man - The Power Battle (Asia) ", kMegaman),
-    ENTRY("rockmanj", "Rockman - The Power Battle (Japan)", kRockmanj),
-    ENTRY("sf2ua", "Street Fighter 2 (US 910206)", kSf2),
-    ENTRY("sf2ub", "Street Fighter 2 (US 910214)", kSf2),
-    ENTRY("sf2", "Street Fighter 2 (World 910214)", kSf2),
-    ENTRY("sf2cej", "Street Fighter 2 CE (Japan 920513)", kSf2ce),
-    ENTRY("sf2red", "Street Fighter 2 CE (Red Wave)", kSf2ce),
-    ENTRY("sf2ceua", "Street Fighter 2 CE (US 920313)", kSf2ce),
-    ENTRY("sf2ceub", "Street Fighter 2 CE (US 920513)", kSf2t),
-    ENTRY("sf2v004", "Street Fighter 2 CE (v004)", kSf2t),
-    ENTRY("sf2ce", "Street Fighter 2 CE (World 920313)", kSf2ce),
-    ENTRY("sf2tj", "Street Fighter 2 Turbo (Japan 921209)", kSf2t),
-    ENTRY("sf2t", "Street Fighter 2 Turbo (US 921209)", kSf2t),
+    GAME("daimakai", "Dai Makai-Mura (Japan)", kGhoulsZips, kGhoulsFamily, kGhoulsRoms, kNoDiff, kDaimakaiDiff),
+    GAME("ffight", "Final Fight (World)", kFfightZips, kFfightFamily, kFfightRoms, kNoDiff, kNoDiff),
+    GAME("ghoulsu", "Ghouls 'N Ghosts (US)", kGhoulsZips, kGhoulsFamily, kGhoulsRoms, kNoDiff, kGhoulsuDiff),
+    GAME("ghouls", "Ghouls 'N Ghosts (World)", kGhoulsZips, kGhoulsFamily, kGhoulsRoms, kNoDiff, kNoDiff),
+    GAME("megaman", "Mega Man - The Power Battle (Asia) ", kMegamanZips, kMegamanFamily, kMegamanRoms, kNoDiff, kNoDiff),
+    GAME("rockmanj", "Rockman - The Power Battle (Japan)", kRockmanjZips, kMegamanFamily, kMegamanRoms, kNoDiff, kRockmanjDiff),
+    GAME("sf2ua", "Street Fighter 2 (US 910206)", kSf2Zips, kSf2Family, kSf2Roms, kNoDiff, kSf2uaDiff),
+    GAME("sf2ub", "Street Fighter 2 (US 910214)", kSf2Zips, kSf2Family, kSf2Roms, kNoDiff, kSf2ubDiff),
+    GAME("sf2", "Street Fighter 2 (World 910214)", kSf2Zips, kSf2Family, kSf2Roms, kNoDiff, kNoDiff),
+    GAME("sf2cej", "Street Fighter 2 CE (Japan 920513)", kSf2ceZips, kSf2ceFamily, kSf2ceRoms, kNoDiff, kSf2cejDiff),
+    GAME("sf2red", "Street Fighter 2 CE (Red Wave)", kSf2ceZips, kSf2ceFamily, kSf2ceRoms, kNoDiff, kSf2redDiff),
+    GAME("sf2ceua", "Street Fighter 2 CE (US 920313)", kSf2ceZips, kSf2ceFamily, kSf2ceRoms, kNoDiff, kSf2ceuaDiff),
+    GAME("sf2ceub", "Street Fighter 2 CE (US 920513)", kSf2tZips, kSf2ceFamily, kSf2ceRoms, kSf2tDiff, kSf2ceubDiff),
+    GAME("sf2v004", "Street Fighter 2 CE (v004)", kSf2tZips, kSf2ceFamily, kSf2ceRoms, kSf2tDiff, kSf2v004Diff),
+    GAME("sf2ce", "Street Fighter 2 CE (World 920313)", kSf2ceZips, kSf2ceFamily, kSf2ceRoms, kNoDiff, kNoDiff),
+    GAME("sf2tj", "Street Fighter 2 Turbo (Japan 921209)", kSf2tZips, kSf2ceFamily, kSf2ceRoms, kSf2tDiff, kSf2tjDiff),
+    GAME("sf2t", "Street Fighter 2 Turbo (US 921209)", kSf2tZips, kSf2ceFamily, kSf2ceRoms, kSf2tDiff, kNoDiff),
 };
-#undef ENTRY
+#undef GAME
+static_assert(std::size(kDrivers) == MORV_DRIVER_COUNT);
+static_assert(std::size(kSf2ceInputs) == 30 && std::size(kSf2Inputs) == 29 && std::size(kGhoulsInputs) == 23 &&
+              std::size(kMegamanInputs) == 21 && std::size(kFfightInputs) == 21);
+
+// ---------------------------------------------------------------------------
+// Sound-code classifiers: the music codes of each family, everything else an effect.
+
+struct CodeRange {
+  int nLo, nHi;
+};
+
+template <const auto& Music>
+int SoundKind(int nCode) {
+  for (const CodeRange& r : Music)
+    if (nCode >= r.nLo && nCode <= r.nHi) return 2;
+  return 1;
+}
+
+constexpr CodeRange kSf2Music[] = {{0x01, 0x1E}, {0x34, 0x34}, {0x79, 0x83}, {0x8C, 0x8C}, {0x8F, 0xAC}, {0xC2, 0xC2}};
+constexpr CodeRange kGhoulsMusic[] = {{0x00, 0x06}, {0x09, 0x1F}};
+constexpr CodeRange kMegamanMusic[] = {{0x01, 0x1E}};
+constexpr CodeRange kFfightMusic[] = {{0x40, 0x57}, {0xA0, 0xB7}};
 
 }  // namespace
 
-const MorvDriverEntry* const pMorvDriver[] = {
-    &kDrivers[0], &kDrivers[1], &kDrivers[2],  &kDrivers[3],  &kDrivers[4],  &kDrivers[5],
-    &kDrivers[6], &kDrivers[7], &kDrivers[8],  &kDrivers[9],  &kDrivers[10], &kDrivers[11],
+// Tests may swap an entry for a test double; nothing else writes the table.
+const MorvDriverEntry* pMorvDriver[MORV_DRIVER_COUNT] = {
+    &kDrivers[0],  &kDrivers[1],  &kDrivers[2],  &kDrivers[3],  &kDrivers[4],  &kDrivers[5],
+    &kDrivers[6],  &kDrivers[7],  &kDrivers[8],  &kDrivers[9],  &kDrivers[10], &kDrivers[11],
     &kDrivers[12], &kDrivers[13], &kDrivers[14], &kDrivers[15], &kDrivers[16],
 };
-static_assert(std::size(kDrivers) == MORV_DRIVER_COUNT);
 
-// Board placeholders until the board code exists.
-u8 bCpsRecalcPal = 0;
-int CpsAreaScan(int, int*) { return 1; }
+int Sf2SoundKind(int nCode) { return SoundKind<kSf2Music>(nCode); }
+int GhoulsSoundKind(int nCode) { return SoundKind<kGhoulsMusic>(nCode); }
+int MegamanSoundKind(int nCode) { return SoundKind<kMegamanMusic>(nCode); }
+int FfightSoundKind(int nCode) { return SoundKind<kFfightMusic>(nCode); }

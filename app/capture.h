@@ -1,0 +1,39 @@
+// capture.h - pictures and sound to files: PNG (8-bit RGB, on zlib) and
+// 16-bit stereo WAV. Both write through a temporary file like every other
+// file of the front end.
+#pragma once
+#include <cstdio>
+#include <string>
+
+#include "morv.h"
+
+// Colour maps for a picture that is to be saved: 8-8-8 for 3 and 4 bytes per
+// pixel, 5-6-5 for 2 and grey for 1. AppPictureColourMap picks by depth.
+u32 AppColourMap888(int r, int g, int b, int nPalIndex);
+u32 AppColourMap565(int r, int g, int b, int nPalIndex);
+u32 AppColourMapGrey(int r, int g, int b, int nPalIndex);
+using AppColourMapFn = u32 (*)(int, int, int, int);
+AppColourMapFn AppPictureColourMap(int nBpp);
+// Pixel value (low nBpp bytes, little-endian) back to 8-bit r, g, b.
+void AppPixelToRgb(const u8* p, int nBpp, u8* pRgb);
+
+// Writes a picture of nBpp bytes per pixel, lines nPitch bytes apart, as a PNG. 0 / 1.
+int AppPngWrite(const char* szPath, const u8* pPicture, int nWidth, int nHeight, int nPitch, int nBpp);
+
+// A WAV file of 16-bit stereo samples, appended frame by frame.
+class AppWavWriter {
+ public:
+  AppWavWriter() = default;
+  ~AppWavWriter();
+  AppWavWriter(const AppWavWriter&) = delete;
+  AppWavWriter& operator=(const AppWavWriter&) = delete;
+  int Open(const char* szPath, int nRate);
+  int Append(const s16* pSamples, int nPairs);
+  int Close();  // writes the sizes and puts the file in place; 0 / 1
+
+ private:
+  FILE* h_ = nullptr;
+  std::string sPath_, sTemp_;
+  u64 nBytes_ = 0;
+  bool bFailed_ = false;
+};

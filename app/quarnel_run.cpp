@@ -1,0 +1,270 @@
+// quarnel-run: the library driven without a window, for tests, regression
+// checks and benchmarks. Same ROM check, loader and state files as the
+// desktop program; messages go to standard error.
+#include <strings.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "config.h"
+#include "host.h"
+#include "morv.h"
+#include "romcheck.h"
+#include "state.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: quarnel-run --game SHORTNAME [options]\n"
+    "  --rompath DIR        folder of the ROM zips (default roms/)\n"
+    "  --frames N           frames to run (default 600)\n"
+    "  --png FILE           the last frame's picture as a PNG\n"
+    "  --png-every K DIR    every K-th frame as DIR/frame-NNNNNN.png\n"
+    "  --bpp B              bytes per pixel of the picture, 1 to 4 (default 4)\n"
+    "  --wav FILE           the sound as a 16-bit stereo WAV\n"
+    "  --rate HZ            sample rate (default 44100; 0 = no sound)\n"
+    "  --input FROM[-TO]:LABEL[=VALUE]   hold an input during frames FROM to TO\n"
+    "  --load-state FILE    load a whole state before the first frame\n"
+    "  --save-state FILE    save the whole state after the last frame\n"
+    "  --hash               print 'frame N picture CRC32 sound CRC32' for every frame\n"
+    "  --bench              no PNG/WAV; print 'frames: N seconds: S fps: F' at the end\n";
+
+struct InputHold {
+  long nFrom, nTo;
+  std::string sLabel;
+  int nValue;
+  u8* pByte = nullptr;
+};
+
+struct Options {
+  std::string sRomPath = "roms/", sGame, sPng, sPngDir, sWav, sLoad, sSave;
+  long nFrames = 600, nPngEvery = 0;
+  int nBpp = 4, nRate = 44100;
+  bool bHash = false, bBench = false;
+  std::vector<InputHold> Inputs;
+};
+
+__attribute__((format(printf, 1, 2))) int Fail(const char* szFormat, ...) {
+  std::va_list ap;
+  va_start(ap, szFormat);
+  std::fprintf(stderr, "error: ");
+  std::vfprintf(stderr, szFormat, ap);
+  std::fprintf(stderr, "\n");
+  va_end(ap);
+  return 1;
+}
+
+bool ParseLong(const char* sz, long nMin, long nMax, long* pn) {
+  char* pEnd = nullptr;
+  const long n = std::strtol(sz, &pEnd, 10);
+  if (pEnd == sz || *pEnd || n < nMin || n > nMax) return false;
+  *pn = n;
+  return true;
+}
+
+// FROM[-TO]:LABEL[=VALUE]
+bool ParseInput(const char* sz, InputHold* p) {
+  char* pEnd = nullptr;
+  p->nFrom = std::strtol(sz, &pEnd, 10);
+  if (pEnd == sz || p->nFrom < 0) return false;
+  p->nTo = p->nFrom;
+  if (*pEnd == '-') {
+    const char* q = pEnd + 1;
+    p->nTo = std::strtol(q, &pEnd, 10);
+    if (pEnd == q || p->nTo < p->nFrom) return false;
+  }
+  if (*pEnd != ':') return false;
+  std::string s(pEnd + 1);
+  p->nValue = 1;
+  const size_t nEq = s.rfind('=');
+  if (nEq != std::string::npos) {
+    const char* v = s.c_str() + nEq + 1;
+    p->nValue = static_cast<int>(std::strtol(v, &pEnd, 0));
+    if (pEnd == v || *pEnd) return false;
+    s.resize(nEq);
+  }
+  p->sLabel = s;
+  return !s.empty();
+}
+
+int ParseArgs(int argc, char** argv, Options* o) {
+  long n = 0;
+  for (int i = 1; i < argc; i++) {
+    const std::string a = argv[i];
+    const bool bHas1 = i + 1 < argc, bHas2 = i + 2 < argc;
+    if (a == "--rompath" && bHas1) o->sRomPath = argv[++i];
+    else if (a == "--game" && bHas1) o->sGame = argv[++i];
+    else if (a == "--frames" && bHas1 && ParseLong(argv[i + 1], 0, 1L << 30, &n)) o->nFrames = n, i++;
+    else if (a == "--png" && bHas1) o->sPng = argv[++i];
+    else if (a == "--png-every" && bHas2 && ParseLong(argv[i + 1], 1, 1L << 30, &n)) {
+      o->nPngEvery = n;
+      o->sPngDir = argv[i + 2];
+      i += 2;
+    } else if (a == "--bpp" && bHas1 && ParseLong(argv[i + 1], 1, 4, &n)) o->nBpp = static_cast<int>(n), i++;
+    else if (a == "--wav" && bHas1) o->sWav = argv[++i];
+    else if (a == "--rate" && bHas1 && ParseLong(argv[i + 1], 0, 192000, &n)) o->nRate = static_cast<int>(n), i++;
+    else if (a == "--input" && bHas1) {
+      InputHold h;
+      if (!ParseInput(argv[++i], &h)) return Fail("bad --input '%s' (FROM[-TO]:LABEL[=VALUE])", argv[i]);
+      o->Inputs.push_back(h);
+    } else if (a == "--load-state" && bHas1) o->sLoad = argv[++i];
+    else if (a == "--save-state" && bHas1) o->sSave = argv[++i];
+    else if (a == "--hash") o->bHash = true;
+    else if (a == "--bench") o->bBench = true;
+    else if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else {
+      std::fputs(kUsage, stderr);
+      return Fail("bad option '%s'", a.c_str());
+    }
+  }
+  if (o->sGame.empty()) {
+    std::fputs(kUsage, stderr);
+    return Fail("--game is required");
+  }
+  if (o->bBench) o->sPng = o->sPngDir = o->sWav = "", o->nPngEvery = 0;
+  return 0;
+}
+
+bool FindGame(const char* szName) {
+  for (u32 i = 0; i < nMorvDrvTotal; i++) {
+    nMorvDrvActive = i;
+    if (std::strcmp(MorvDrvText(0), szName) == 0) return true;
+  }
+  nMorvDrvActive = ~0u;
+  return false;
+}
+
+// Points every hold at its input's byte; labels match without regard to case.
+bool BindInputs(std::vector<InputHold>& Inputs) {
+  for (InputHold& h : Inputs) {
+    MorvInputDesc d{};
+    for (u32 i = 0; MorvDrvInputInfo(&d, i) == 0; i++)
+      if (d.szLabel && strcasecmp(d.szLabel, h.sLabel.c_str()) == 0) h.pByte = d.pByte;
+    if (!h.pByte) {
+      Fail("game %s has no input '%s'", MorvDrvText(0), h.sLabel.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+// Controls are rewritten every frame, as the desktop program does; settings keep their last value.
+void ApplyInputs(const std::vector<InputHold>& Inputs, long nFrame) {
+  MorvInputDesc d{};
+  for (u32 i = 0; MorvDrvInputInfo(&d, i) == 0; i++)
+    if (d.nKind == INPUT_CONTROL && d.pByte) *d.pByte = 0;
+  for (const InputHold& h : Inputs)
+    if (nFrame >= h.nFrom && nFrame <= h.nTo) *h.pByte = static_cast<u8>(h.nValue);
+}
+
+u32 PictureCrc(const std::vector<u8>& Pic, int nWidth, int nHeight, int nPitch, int nBpp) {
+  uLong c = crc32(0, nullptr, 0);
+  for (int y = 0; y < nHeight; y++)
+    c = crc32(c, Pic.data() + static_cast<size_t>(y) * nPitch, static_cast<uInt>(nWidth * nBpp));
+  return static_cast<u32>(c);
+}
+
+int Run(const Options& o) {
+  std::snprintf(szAppRomPath, sizeof szAppRomPath, "%s%s", o.sRomPath.c_str(),
+                o.sRomPath.empty() || o.sRomPath.back() == '/' || o.sRomPath.back() == '\\' ? "" : "/");
+  if (!FindGame(o.sGame.c_str())) return Fail("unknown game '%s'", o.sGame.c_str());
+  std::vector<InputHold> Inputs = o.Inputs;
+  if (!BindInputs(Inputs)) return 1;
+
+  if (RomSetStartDriver()) {
+    MorvDrvStop();
+    char sz[160];
+    std::snprintf(sz, sizeof sz, "There was an error starting '%s'.\n", MorvDrvText(1));
+    AppMessageBox(sz, false);
+    return 1;
+  }
+  bGameRunning = true;
+  int nRet = 0;
+
+  int nWidth = 0, nHeight = 0;
+  MorvDrvPictureSize(&nWidth, &nHeight);
+  const int nPitch = nWidth * o.nBpp;
+  std::vector<u8> Pic(static_cast<size_t>(nPitch) * static_cast<size_t>(nHeight), 0);
+  nMorvPictureBpp = o.nBpp;
+  nMorvPicturePitch = nPitch;
+  MorvColourMap = AppPictureColourMap(o.nBpp);
+  MorvDrvPaletteDirty();
+
+  std::vector<s16> Sound;
+  if (o.nRate > 0) {
+    nMorvSampleRate = o.nRate;
+    nMorvSamplesPerFrame = o.nRate / 60;  // 60.0 frames per second
+    Sound.assign(static_cast<size_t>(nMorvSamplesPerFrame) * 2, 0);
+  }
+  AppWavWriter Wav;
+  if (!o.sWav.empty() && Wav.Open(o.sWav.c_str(), o.nRate > 0 ? o.nRate : 44100)) {
+    Fail("cannot create '%s'", o.sWav.c_str());
+    nRet = 1;
+  }
+  if (!nRet && !o.sLoad.empty()) {
+    const int r = StateFileRead(o.sLoad.c_str(), true);
+    if (r) {
+      Fail("%s", StateReadMessage(r));
+      nRet = 1;
+    }
+  }
+
+  const auto tStart = std::chrono::steady_clock::now();
+  long nDone = 0;
+  for (long f = 0; !nRet && f < o.nFrames; f++) {
+    ApplyInputs(Inputs, f);
+    pMorvPicture = Pic.data();
+    pMorvSampleOut = Sound.empty() ? nullptr : Sound.data();
+    MorvDrvRunFrame();
+    pMorvPicture = nullptr;
+    pMorvSampleOut = nullptr;
+    nDone++;
+    if (o.bHash) {
+      const u32 nSoundCrc = static_cast<u32>(
+          crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(Sound.data()), static_cast<uInt>(Sound.size() * 2)));
+      std::printf("frame %ld picture %08X sound %08X\n", f, PictureCrc(Pic, nWidth, nHeight, nPitch, o.nBpp),
+                  nSoundCrc);
+    }
+    if (!o.sWav.empty()) Wav.Append(Sound.data(), static_cast<int>(Sound.size() / 2));
+    if (o.nPngEvery && f % o.nPngEvery == 0) {
+      char sz[32];
+      std::snprintf(sz, sizeof sz, "/frame-%06ld.png", f);
+      if (AppPngWrite((o.sPngDir + sz).c_str(), Pic.data(), nWidth, nHeight, nPitch, o.nBpp))
+        nRet = Fail("cannot write '%s'", (o.sPngDir + sz).c_str());
+    }
+  }
+  const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+
+  if (!nRet && !o.sPng.empty() && AppPngWrite(o.sPng.c_str(), Pic.data(), nWidth, nHeight, nPitch, o.nBpp))
+    nRet = Fail("cannot write '%s'", o.sPng.c_str());
+  if (!nRet && !o.sWav.empty() && Wav.Close()) nRet = Fail("cannot write '%s'", o.sWav.c_str());
+  if (!nRet && !o.sSave.empty() && StateFileWrite(o.sSave.c_str(), true))
+    nRet = Fail("Error saving state '%s'", o.sSave.c_str());
+  if (o.bBench)
+    std::printf("frames: %ld seconds: %.3f fps: %.1f\n", nDone, dSeconds, dSeconds > 0 ? nDone / dSeconds : 0.0);
+
+  bGameRunning = false;
+  MorvDrvStop();
+  return nRet;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (ParseArgs(argc, argv, &o)) return 1;
+  AppVersionInit();
+  MorvStartup();
+  const int nRet = Run(o);
+  MorvShutdown();
+  return nRet ? 1 : 0;
+}

@@ -1,0 +1,234 @@
+// One picture: the palette, then the three scroll layers and the sprites in the
+// order of the layer-control register. CPS coordinates sit 64 pixels left of
+// and 16 above the 384 x 224 picture.
+#include "cps.h"
+
+#include <algorithm>
+#include <iterator>
+
+u8* CpsScroll2Map = nullptr;
+int nCpsScroll2X = 0, nCpsScroll2Y = 0;
+u8* CpsRowScroll = nullptr;
+int nCpsRowStart = 0;
+CpsScroll2Row CpsScroll2Rows[15];
+int nCpsScroll2Blank = -1;
+
+namespace {
+
+constexpr int kWidth = 384, kHeight = 224;
+enum Layer { kSprites = 0, kScroll1 = 1, kScroll2 = 2, kScroll3 = 3, kNone = 4 };
+
+// Host pointer to the RAM a base register points at, or null when the block
+// of nSize bytes does not lie wholly inside 0x900000-0x92FFFF.
+u8* RamAt(int nAddr, int nSize) {
+  if (!CpsRam90 || nAddr < 0x900000 || nAddr + nSize > 0x930000) return nullptr;
+  return CpsRam90 + (nAddr - 0x900000);
+}
+
+u8* MapBase(int r) { return RamAt((CpsRegWord(CpsSaveReg, r) & 0xFFC0) << 8, 0x4000); }
+
+inline int MapWord(const u8* pMap, int nOff) {
+  u16 v;
+  std::memcpy(&v, pMap + nOff, 2);
+  return v;
+}
+
+// One tile of a layer, skipped when its offset is the layer's last blank tile.
+// A tile is remembered as blank only when all its rows lay inside the picture:
+// a clipped tile reports only on the rows it drew.
+inline void LayerTile(int& nBlank, int nOffset, int nSize, int nFlags, int nAttr, int nBank) {
+  if (nOffset == nBlank) return;
+  nCpsTileFlags = nFlags;
+  nCpsTileOffset = nOffset;
+  CpsTilePal = CpsPal + 16 * (nBank + (nAttr & 0x1F));
+  nCpsTileFlip = (nAttr >> 5) & 3;
+  if (CpsTileDraw() && nCpsTileY >= 0 && nCpsTileY + nSize <= kHeight) nBlank = nOffset;
+}
+
+// Scroll 1 (8 x 8) and scroll 3 (32 x 32) differ only in these numbers.
+struct PlainLayer {
+  int nXReg, nYReg, nMapReg;
+  int nShift;  // log2 of the tile size
+  int nRows, nCols;
+  int nBandMask, nBandShift, nColShift, nRowMask;  // map entry offset
+  int nCodeMask, nCodeShift;
+  int nSizeFlag, nBank;
+};
+constexpr PlainLayer kScroll1Layer = {0x0C, 0x0E, 0x02, 3, 27, 47, 0x20, 8, 7, 0x1F, 0xFFFF, 6, CPS_TILE_8, 0x20};
+constexpr PlainLayer kScroll3Layer = {0x14, 0x16, 0x06, 5, 6, 11, 0x38, 8, 5, 0x07, 0x3FFF, 9, CPS_TILE_32, 0x60};
+
+int DrawPlain(const PlainLayer& l) {
+  const u8* map = MapBase(l.nMapReg);
+  if (!map) return 1;
+  const int x = CpsRegWord(CpsSaveReg, l.nXReg) + 0x40;
+  const int y = CpsRegWord(CpsSaveReg, l.nYReg) + 0x10;
+  const int size = 1 << l.nShift, fine = size - 1;
+  int blank = -1;
+  for (int i = -1; i <= l.nRows; ++i) {
+    const int row = ((y >> l.nShift) + 1 + i) & 0x3F;
+    const int rowOff = ((row & l.nBandMask) << l.nBandShift) | ((row & l.nRowMask) << 2);
+    nCpsTileY = size * (i + 1) - (y & fine);
+    for (int j = -1; j <= l.nCols; ++j) {
+      const int col = ((x >> l.nShift) + 1 + j) & 0x3F;
+      const int off = rowOff | (col << l.nColShift);
+      const bool inside = j >= 0 && j < l.nCols && i >= 0 && i < l.nRows;
+      nCpsTileX = size * (j + 1) - (x & fine);
+      const int tile = nCpsGfxScroll + ((MapWord(map, off) & l.nCodeMask) << l.nCodeShift);
+      LayerTile(blank, tile, size, l.nSizeFlag | (inside ? 0 : CPS_TILE_CLIP), MapWord(map, off + 2), l.nBank);
+    }
+  }
+  return 0;
+}
+
+inline int Scroll2Entry(int row, int col) {
+  row &= 0x3F;
+  col &= 0x3F;
+  return ((row & 0x30) << 8) | (col << 6) | ((row & 0x0F) << 2);
+}
+
+inline int RowScrollAt(int nLine) { return MapWord(CpsRowScroll, 2 * (nLine & 0x3FF)); }
+
+inline int Scroll2RowY(int r) { return 16 * r - (nCpsScroll2Y & 15); }
+
+void Scroll2Tile(int row, int col, int nFlags) {
+  const int off = Scroll2Entry(row, col);
+  const int tile = nCpsGfxScroll + MapWord(CpsScroll2Map, off) * 128;
+  LayerTile(nCpsScroll2Blank, tile, 16, CPS_TILE_16 | nFlags, MapWord(CpsScroll2Map, off + 2), 0x40);
+}
+
+}  // namespace
+
+int CpsScroll1Draw() { return DrawPlain(kScroll1Layer); }
+int CpsScroll3Draw() { return DrawPlain(kScroll3Layer); }
+
+int CpsScroll2Prep() {
+  for (int r = 0; r < 15; ++r) {
+    CpsScroll2Row& row = CpsScroll2Rows[r];
+    const int y0 = Scroll2RowY(r);
+    int base = 0, span = 0;
+    if (CpsRowScroll) {
+      const int first = std::max(y0, 0) + nCpsRowStart;
+      const int last = std::min(y0 + 16, kHeight) + nCpsRowStart;
+      base = RowScrollAt(first) & 0x3FF;
+      for (int l = first; l < last; ++l) {
+        const int d = ((RowScrollAt(l) - base - 0x200) & 0x3FF) - 0x200;
+        if (d < 0) {
+          base = (base + d) & 0x3FF;
+          span -= d;
+        } else if (d >= span) {
+          span = d;
+        }
+      }
+      span = std::min(span, 1024);
+    }
+    row.nStartX = (nCpsScroll2X + base) & 0x3FF;
+    row.nSpan = span;
+    row.nFirstCol = row.nStartX >> 4;
+    row.nEndCol = (span + row.nStartX + 399) >> 4;
+    const int plain = 16 * row.nFirstCol - nCpsScroll2X;
+    if (!CpsRowScroll) {
+      std::fill(std::begin(row.RowShift), std::end(row.RowShift), static_cast<s16>(plain));
+      row.nMinShift = row.nMaxShift = plain;
+      continue;
+    }
+    row.nMinShift = row.nMaxShift = 0;
+    for (int k = 0; k < 16; ++k) {
+      const int y = y0 + k;
+      if (y < 0 || y >= kHeight) {
+        row.RowShift[k] = 0;
+        continue;
+      }
+      // Where column nFirstCol starts on this line: the line's offset from the
+      // row's start lies in 0..span, so the shift stays in -1039..0.
+      const int s = RowScrollAt(nCpsRowStart + y);
+      const int v = 16 * row.nFirstCol - row.nStartX - ((s + nCpsScroll2X - row.nStartX) & 0x3FF);
+      row.RowShift[k] = static_cast<s16>(v);
+      row.nMinShift = std::min(row.nMinShift, v);
+      row.nMaxShift = std::max(row.nMaxShift, v);
+    }
+  }
+  return 0;
+}
+
+int CpsScroll2Draw() {
+  if (!CpsScroll2Map) return 1;
+  nCpsScroll2Blank = -1;
+  for (int r = 0; r < 15; ++r) {
+    CpsScroll2Row& row = CpsScroll2Rows[r];
+    const int mapRow = (nCpsScroll2Y >> 4) + r;
+    nCpsTileY = Scroll2RowY(r);
+    const bool rowInside = r >= 1 && r <= 13;
+    if (row.nSpan == 0) {
+      for (int j = 0; j <= 24; ++j) {
+        nCpsTileX = 16 * j - (row.nStartX & 15);
+        const bool inside = rowInside && j >= 1 && j <= 23;
+        Scroll2Tile(mapRow, (row.nStartX >> 4) + j, inside ? 0 : CPS_TILE_CLIP);
+      }
+      continue;
+    }
+    for (int i = 0; i < row.nEndCol - row.nFirstCol; ++i) {
+      nCpsTileX = 16 * i;
+      CpsTileRowShift = row.RowShift;
+      const bool inside = rowInside && row.nMinShift + 16 * i >= 0 && row.nMaxShift + 16 * i <= 368;
+      Scroll2Tile(mapRow, row.nFirstCol + i, CPS_TILE_SHIFT | (inside ? 0 : CPS_TILE_CLIP));
+    }
+  }
+  return 0;
+}
+
+int CpsLayersDraw(int nLayerCtrl) {
+  const int lc = nLayerCtrl;
+  int flags = 1;
+  for (int k = 0; k < 3; ++k) {
+    if (lc & CpsLayEn[k]) flags |= 2 << k;
+  }
+  flags &= nMorvLayerMask;
+
+  // Slots from the top; a layer named twice is drawn only in the higher slot.
+  int t[4] = {(lc >> 12) & 3, (lc >> 10) & 3, (lc >> 8) & 3, (lc >> 6) & 3};
+  for (int a = 0; a < 4; ++a) {
+    for (int b = a + 1; b < 4; ++b) {
+      if (t[a] == t[b]) t[b] = kNone;
+    }
+  }
+
+  CpsScroll2Map = MapBase(0x04);
+  if (CpsScroll2Map) {
+    nCpsScroll2X = (CpsRegWord(CpsSaveReg, 0x10) + 0x40) & 0x3FF;
+    nCpsScroll2Y = (CpsRegWord(CpsSaveReg, 0x12) + 0x10) & 0x3FF;
+    CpsRowScroll = nullptr;
+    if (CpsRegWord(CpsSaveReg, 0x22) & 1) {
+      CpsRowScroll = RamAt((CpsRegWord(CpsSaveReg, 0x08) & 0xFFF8) << 8, 0x800);
+      nCpsRowStart = CpsRegWord(CpsSaveReg, 0x20) + 0x10;
+    }
+    CpsScroll2Prep();
+  }
+
+  for (int slot = 3; slot >= 0; --slot) {
+    const int layer = t[slot];
+    if (layer == kNone || !(flags & (1 << layer))) continue;
+    switch (layer) {
+      case kSprites: CpsObjDraw(0, 7); break;
+      case kScroll1: CpsScroll1Draw(); break;
+      case kScroll2: CpsScroll2Draw(); break;
+      case kScroll3: CpsScroll3Draw(); break;
+    }
+  }
+
+  CpsScroll2Map = nullptr;
+  CpsRowScroll = nullptr;
+  nCpsScroll2X = nCpsScroll2Y = nCpsRowStart = 0;
+  nCpsScroll2Blank = -1;
+  CpsTileRowShift = nullptr;
+  return 0;
+}
+
+int CpsDraw() {
+  if (!CpsSaveReg || !CpsPal) return 1;
+  CpsTileSelect(nMorvPictureBpp);
+  MorvBlankLines(kWidth, kHeight);
+  CpsPalUpdate(CpsSavePal, bCpsRecalcPal);
+  bCpsRecalcPal = 0;
+  CpsLayersDraw(CpsRegWord(CpsSaveReg, nCpsLcReg));
+  return 0;
+}
