@@ -1,0 +1,144 @@
+// The global configuration file and the per-game file frame.
+#include "config.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "host.h"
+#include "morv.h"
+
+int nVidWidth = 640, nVidHeight = 480, nVidDepth = 16, nVidRefresh = 0;
+int bDtoStretch = 0, bDtoTripleBuffer = 0;
+int bVidScanlines = 0, bVidScanHalf = 1, bVidScanDelay = 1;
+int nUseSysMemory = -1;
+int nDSoundSamRate = 22050, nDSoundSegCount = 6;
+int bAppBassFilter = 0;
+char szAppRomPath[256] = "roms/";
+int bDrvSaveAll = 0;
+int bReadInputEveryFrame = 1;
+
+int (*AppInputFileLine)(const char*) = nullptr;
+int (*AppInputFileWrite)(FILE*) = nullptr;
+
+namespace {
+
+constexpr const char* kConfigFile = "cfg/quarnel.ini";
+
+// One setting of the global file, in the order written, with the text printed before its line.
+struct Setting {
+  const char* szKey;
+  int* pn;            // numeric setting, or
+  char* psz;          // the text setting
+  const char* szPre;  // printed verbatim before "KEY value"
+};
+
+const Setting kSettings[] = {
+    {"nVidWidth", &nVidWidth, nullptr,
+     "// Video --------------------------------\n\n// The display mode to use for fullscreen\n"},
+    {"nVidHeight", &nVidHeight, nullptr, ""},
+    {"nVidDepth", &nVidDepth, nullptr, ""},
+    {"nVidRefresh", &nVidRefresh, nullptr,
+     "\n// Specify the refresh rate - doesn't work at all on my machine though :(\n"},
+    {"bDtoStretch", &bDtoStretch, nullptr, "\n// If non-zero, allow stretching of the image to any size\n"},
+    {"bDtoTripleBuffer", &bDtoTripleBuffer, nullptr, "\n// If non-zero, try to use a triple buffer in fullscreen\n"},
+    {"bVidScanlines", &bVidScanlines, nullptr, "\n// If non-zero, draw scanlines to simulate a low-res monitor\n"},
+    {"bVidScanHalf", &bVidScanHalf, nullptr,
+     "\n// If non-zero, draw odd scanlines inbetween too at 50% intensity\n"},
+    {"bVidScanDelay", &bVidScanDelay, nullptr,
+     "\n// If non-zero, delay odd scanlines by one frame (reduces flicker)\n"},
+    {"nUseSysMemory", &nUseSysMemory, nullptr,
+     "\n// Buffering method: -1=Autodetect best memory, 0=force video memory, 1=force system memory\n"},
+    {"nDSoundSamRate", &nDSoundSamRate, nullptr,
+     "\n\n\n// Sound --------------------------------\n// The sample rate\n"},
+    {"nDSoundSegCount", &nDSoundSegCount, nullptr, "\n// Number of frames in sound buffer (= sound lag)\n"},
+    {"bAppBassFilter", &bAppBassFilter, nullptr, "\n// If non-zero, filter the sound output to add more bass\n"},
+    {"nMorvSoundChoice", &nMorvSoundChoice, nullptr, "\n// Which sound codes to pass\n"},
+    {"szAppRomPath", nullptr, szAppRomPath,
+     "\n\n\n// Other --------------------------------\n\n"
+     "// The path to search for rom zips. (Should end with a backslash)\n"},
+    {"bDrvSaveAll", &bDrvSaveAll, nullptr, "\n// If non-zero, load and save all ram (the state).\n"},
+    {"bReadInputEveryFrame", &bReadInputEveryFrame, nullptr,
+     "\n// If non-zero, read input for every frame even if the graphics is\n"
+     "// frame-skipping (controls could be more responsive, but emu could be slower).\n"},
+};
+
+void ReadSetting(const Setting& s, const char* szLine) {
+  const size_t n = std::strlen(s.szKey);
+  if (std::strncmp(szLine, s.szKey, n) != 0) return;
+  const char* szValue = szLine + n;
+  if (s.pn) {
+    *s.pn = static_cast<int>(std::strtol(szValue, nullptr, 0));
+  } else if (*szValue == ' ') {  // the text key takes one blank, then the rest verbatim
+    std::snprintf(s.psz, sizeof szAppRomPath, "%s", szValue + 1);
+  }
+}
+
+std::string GameConfigName() {
+  char sz[32];
+  std::snprintf(sz, sizeof sz, "cfg/%.8s.ini", MorvDrvText(0));
+  return sz;
+}
+
+}  // namespace
+
+bool AppReadLine(FILE* h, char (&szLine)[256]) {
+  if (!std::fgets(szLine, sizeof szLine, h)) return false;
+  size_t n = std::strlen(szLine);
+  if (n && szLine[n - 1] == '\n') {
+    szLine[--n] = 0;
+    if (n && szLine[n - 1] == '\r') szLine[--n] = 0;  // a file written as Windows text
+  }
+  return true;
+}
+
+const char* AppSkipBlanks(const char* sz) {
+  while (*sz == ' ' || *sz == '\t') sz++;
+  return sz;
+}
+
+int AppConfigRead() {
+  FILE* h = AppFileOpen(kConfigFile, "r");
+  if (!h) return 1;
+  char szLine[256];
+  while (AppReadLine(h, szLine)) {
+    const char* p = AppSkipBlanks(szLine);
+    for (const Setting& s : kSettings) ReadSetting(s, p);
+  }
+  std::fclose(h);
+  return 0;
+}
+
+int AppConfigWrite() {
+  AppFileWriter w(kConfigFile);
+  FILE* h = w.File();
+  if (!h) return 1;
+  std::fprintf(h, "// Quarnel v%s Config File\n\n\n", szAppVersion);
+  for (const Setting& s : kSettings) {
+    std::fputs(s.szPre, h);
+    if (s.pn) std::fprintf(h, "%s %d\n", s.szKey, *s.pn);
+    else std::fprintf(h, "%s %s\n", s.szKey, s.psz);
+  }
+  std::fputs("\n\n\n", h);
+  return w.Commit();
+}
+
+int GameConfigRead() {
+  FILE* h = AppFileOpen(GameConfigName().c_str(), "r");
+  if (!h) return 1;
+  char szLine[256];
+  while (AppReadLine(h, szLine)) {
+    const char* p = AppSkipBlanks(szLine);
+    if (std::strncmp(p, "input", 5) == 0 && AppInputFileLine) AppInputFileLine(p + 5);
+  }
+  std::fclose(h);
+  return 0;
+}
+
+int GameConfigWrite() {
+  AppFileWriter w(GameConfigName().c_str());
+  FILE* h = w.File();
+  if (!h) return 1;
+  std::fprintf(h, "// Quarnel v%s Config File for the game %s\n\n", szAppVersion, MorvDrvText(1));
+  if (AppInputFileWrite) AppInputFileWrite(h);
+  return w.Commit();
+}

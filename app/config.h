@@ -1,0 +1,42 @@
+// config.h - the global configuration file "cfg/quarnel.ini" and the frame of
+// the per-game file "cfg/NAME.ini".
+//
+// Every global setting is defined here, with its default; each module owns
+// the meaning of its keys and applies its own limits. AppConfigRead/Write
+// and GameConfigRead/Write return 0 on success and 1 when the file cannot be
+// opened or written. Writes replace the old file only once the new one is
+// complete.
+#pragma once
+#include <cstdio>
+
+// Video (full-screen mode, stretching, scanlines, buffering).
+extern int nVidWidth, nVidHeight, nVidDepth, nVidRefresh;
+extern int bDtoStretch, bDtoTripleBuffer;
+extern int bVidScanlines, bVidScanHalf, bVidScanDelay;
+extern int nUseSysMemory;  // -1 automatic, 0 video memory, 1 system memory
+// Sound.
+extern int nDSoundSamRate, nDSoundSegCount;
+extern int bAppBassFilter;
+// (nMorvSoundChoice is the library's, in morv.h.)
+// Other.
+extern char szAppRomPath[256];  // folder of the zips, ending with a separator
+extern int bDrvSaveAll;          // the automatic state holds the whole machine
+extern int bReadInputEveryFrame;
+
+int AppConfigRead();
+int AppConfigWrite();
+
+// The per-game file's input lines belong to the input mapping, which plugs in here:
+// each line that begins (after blanks and tabs) with "input" is handed over
+// without that word, and the writer adds the input lines after the header.
+extern int (*AppInputFileLine)(const char* szText);
+extern int (*AppInputFileWrite)(FILE* h);
+
+int GameConfigRead();
+int GameConfigWrite();
+
+// Lines as the configuration files are read: at most 255 characters (a longer
+// line goes on as further lines), one trailing line feed removed.
+bool AppReadLine(FILE* h, char (&szLine)[256]);
+// The text after blanks and tabs at the start of a line.
+const char* AppSkipBlanks(const char* sz);

@@ -1,0 +1,57 @@
+// host.h - what the front end core needs from the program it runs in.
+//
+// The core (configuration, ROM check, state files) shows messages, sets the
+// window title and keeps the window painted through these slots. The defaults
+// suit a program without a window: messages go to standard error with
+// "warning: " or "error: " before the text, Yes/No questions are answered No,
+// titles and painting do nothing. The desktop program installs its own.
+#pragma once
+#include <cstdio>
+#include <string>
+
+// HostMessageBox flags and answers.
+enum : int { HOST_BOX_WARNING = 1, HOST_BOX_YESNO = 2 };  // no warning flag: error icon
+enum : int { HOST_ANSWER_OK = 0, HOST_ANSWER_YES = 1, HOST_ANSWER_NO = 2 };
+
+// A box with the text, the caption and OK (or Yes/No with No as the default).
+extern int (*HostMessageBox)(const char* szText, const char* szCaption, int nFlags);
+extern void (*HostSetTitle)(const char* szTitle);
+// Dispatch the window messages that are waiting (paint only, no input).
+extern void (*HostDispatchPaint)();
+// Called with 1 before and 0 after an AppMessageBox box, to stop the sound meanwhile; may be null.
+extern void (*HostSoundPause)(int bPause);
+
+// The one box for user-visible errors and warnings: caption "Quarnel Warning"
+// when bWarning, else "Quarnel Error"; OK only. Returns 0.
+int AppMessageBox(const char* szText, bool bWarning);
+
+// Version text for titles and file headers, made from nMorvVersion by AppVersionInit.
+extern char szAppVersion[16];
+int AppVersionInit();
+
+// A driver was started and has not been stopped (set by the program's game start/stop).
+extern bool bGameRunning;
+
+// File names are written with "/" but may come from old files with "\":
+// both are folder separators here.
+std::string AppPathNative(const char* szPath);
+// The name after the last "/" or "\".
+const char* AppPathLeaf(const char* szPath);
+FILE* AppFileOpen(const char* szPath, const char* szMode);
+
+// Writing a file without losing the old one: the text goes to a temporary
+// file beside it, which replaces the old file only when complete.
+class AppFileWriter {
+ public:
+  explicit AppFileWriter(const char* szPath, bool bBinary = false);
+  ~AppFileWriter();  // abandons an uncommitted file
+  AppFileWriter(const AppFileWriter&) = delete;
+  AppFileWriter& operator=(const AppFileWriter&) = delete;
+  FILE* File() const { return h_; }
+  // Closes and renames over the old file; 0 on success, 1 (old file kept) otherwise.
+  int Commit();
+
+ private:
+  FILE* h_ = nullptr;
+  std::string sPath_, sTemp_;
+};
