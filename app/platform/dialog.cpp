@@ -320,6 +320,17 @@ int PlatDlgKey(PlatDialog* pDlg, int nKey) {
   return 0;
 }
 
+PlatMsg PlatDialogMessage(PlatDialog* pDlg, int nDlgMsg, int nId, int nCode, int nKey) {
+  PlatMsg m;
+  m.nKind = MSG_DIALOG;
+  m.pDialog = pDlg;
+  m.nDlgMsg = nDlgMsg;
+  m.nDlgId = nId;
+  m.nDlgCode = nCode;
+  m.nKey = nKey;
+  return m;
+}
+
 // A dialog message posted by the drawing code, delivered to its dialog.
 static int Deliver(const PlatMsg& m) {
   PlatDialog* d = m.pDialog;

@@ -138,6 +138,8 @@ int PlatDlgListKey(PlatDialog* pDlg, int nId, int nKey);
 int PlatDlgCloseBox(PlatDialog* pDlg);
 int PlatDlgKey(PlatDialog* pDlg, int nKey);  // Enter / Escape navigation
 
+// A notification for a dialog as a message, for posting (what the drawing code reports).
+PlatMsg PlatDialogMessage(PlatDialog* pDlg, int nDlgMsg, int nId, int nCode, int nKey = 0);
 // For the platform's own message pump: deliver a MSG_DIALOG, free destroyed dialogs.
 int PlatDialogDispatch(const PlatMsg& m);
 void PlatDialogCollect();

@@ -58,14 +58,7 @@ bool PlatGuiActive() {
 }
 
 static void Post(PlatDialog* d, int nDlgMsg, int nId, int nCode, int nKey = 0) {
-  PlatMsg m;
-  m.nKind = MSG_DIALOG;
-  m.pDialog = d;
-  m.nDlgMsg = nDlgMsg;
-  m.nDlgId = nId;
-  m.nDlgCode = nCode;
-  m.nKey = nKey;
-  PlatPost(m);
+  PlatPost(PlatDialogMessage(d, nDlgMsg, nId, nCode, nKey));
 }
 
 static void DrawList(PlatDialog* d, PlatControl& c, ImVec2 size) {

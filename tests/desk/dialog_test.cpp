@@ -35,16 +35,6 @@ const PlatCtlDesc ctl[] = {
 const PlatDialogDesc desc = {"Test", 120, 150, 0, ctl, int(std::size(ctl))};
 const PlatDialogDesc childDesc = {"", 120, 27, DLG_CHILD, ctl, 1};
 
-PlatMsg DialogMsg(PlatDialog* d, int nDlgMsg, int nId, int nCode) {
-  PlatMsg m;
-  m.nKind = MSG_DIALOG;
-  m.pDialog = d;
-  m.nDlgMsg = nDlgMsg;
-  m.nDlgId = nId;
-  m.nDlgCode = nCode;
-  return m;
-}
-
 class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -147,9 +137,9 @@ TEST_F(DialogTest, DestroyingAnOwnerDestroysWhatItOwns) {
 
 TEST_F(DialogTest, ADialogMayCloseItselfFromItsProcedure) {
   PlatDialog* d = PlatDialogCreate(&desc, Recorder, nullptr);
-  PlatDispatch(DialogMsg(d, DLG_CLOSE, 0, 0));
+  PlatDispatch(PlatDialogMessage(d, DLG_CLOSE, 0, 0));
   EXPECT_FALSE(PlatDialogAlive(d));
-  PlatDispatch(DialogMsg(d, DLG_COMMAND, ID_OK, 0));  // a late click for it goes nowhere
+  PlatDispatch(PlatDialogMessage(d, DLG_COMMAND, ID_OK, 0));  // a late click for it goes nowhere
 }
 
 int nIdle = 0;
@@ -157,7 +147,7 @@ PlatDialog* pModal = nullptr;
 int IdleProc(const PlatMsg& m) {
   if (m.nKind != MSG_ENTERIDLE) return 0;
   // The owner works while the box waits; after three idle calls the user clicks OK.
-  if (++nIdle == 3) PlatPost(DialogMsg(PlatDialogList().back(), DLG_COMMAND, ID_OK, BN_CLICKED));
+  if (++nIdle == 3) PlatPost(PlatDialogMessage(PlatDialogList().back(), DLG_COMMAND, ID_OK, BN_CLICKED));
   return 0;
 }
 
@@ -215,7 +205,7 @@ TEST_F(FileDialogTest, ListsMatchingFilesAndAddsTheExtension) {
     PlatDialog* d = PlatDialogList().back();
     for (int i = 0; i < PlatListCount(d, 3001); i++) listed.push_back(PlatListCell(d, 3001, i, 0));
     PlatDlgSetText(d, 3002, "mine");
-    PlatPost(DialogMsg(d, DLG_COMMAND, ID_OK, BN_CLICKED));
+    PlatPost(PlatDialogMessage(d, DLG_COMMAND, ID_OK, BN_CLICKED));
     return 0;
   };
   char name[1024] = "ffight*.qs";
@@ -232,9 +222,9 @@ TEST_F(FileDialogTest, OverwriteQuestionAnsweredNoKeepsThePickerOpen) {
     if (m.nKind != MSG_ENTERIDLE) return 0;
     PlatDialog* d = PlatDialogList().back();
     if (nAsked++ == 0) {
-      PlatPost(DialogMsg(d, DLG_COMMAND, ID_OK, BN_CLICKED));  // "sf2" exists: asks, No
+      PlatPost(PlatDialogMessage(d, DLG_COMMAND, ID_OK, BN_CLICKED));  // "sf2" exists: asks, No
     } else {
-      PlatPost(DialogMsg(d, DLG_COMMAND, ID_CANCEL, BN_CLICKED));
+      PlatPost(PlatDialogMessage(d, DLG_COMMAND, ID_CANCEL, BN_CLICKED));
     }
     return 0;
   };
@@ -254,11 +244,11 @@ TEST_F(FileDialogTest, LoadingNeedsAnExistingFile) {
     PlatDialog* d = PlatDialogList().back();
     if (nStep++ == 0) {
       PlatDlgSetText(d, 3002, "nothing");
-      PlatPost(DialogMsg(d, DLG_COMMAND, ID_OK, BN_CLICKED));
+      PlatPost(PlatDialogMessage(d, DLG_COMMAND, ID_OK, BN_CLICKED));
     } else {
       PlatDlgSetText(d, 3002, "");
       PlatListSelect(d, 3001, 0, true);  // the first file, ffight1.qs
-      PlatPost(DialogMsg(d, DLG_COMMAND, ID_OK, BN_CLICKED));
+      PlatPost(PlatDialogMessage(d, DLG_COMMAND, ID_OK, BN_CLICKED));
     }
     return 0;
   };

@@ -142,12 +142,7 @@ int GameListUser(const PlatMsg& m) {
   EXPECT_STREQ(PlatListCell(d, 1000, 4, 0), "Mega Man - The Power Battle (Asia) ");
   EXPECT_STREQ(PlatListCell(d, 1000, 4, 1), "megaman");
   if (nGameListRow >= 0) PlatListSelect(d, 1000, nGameListRow, true);
-  PlatMsg c;
-  c.nKind = MSG_DIALOG;
-  c.pDialog = d;
-  c.nDlgMsg = DLG_COMMAND;
-  c.nDlgId = nGameListAction;
-  PlatPost(c);
+  PlatPost(PlatDialogMessage(d, DLG_COMMAND, nGameListAction, BN_CLICKED));
   return 0;
 }
 
