@@ -1,0 +1,34 @@
+// ym2151.h - the Yamaha YM2151 (OPM) FM synthesizer.
+//
+// Eight channels of four operators each (M1, M2, C1, C2), eight connection
+// algorithms, M1 self-feedback, four-stage envelopes with key scaling, an LFO
+// with four waveforms driving amplitude and pitch modulation, a noise source on
+// channel 7's C2, and the two timers with CSM key-on.
+//
+// Usage:
+//   YM2151Init(1, 3579540, 44100);     // n chips, clock in Hz, output rate (0: 44,100)
+//   YM2151WriteReg(0, 0x28, 0x4A);     // register writes as the chip's bus sees them
+//   YM2151UpdateOne(0, left, right, n); // n stereo samples at the output rate
+//   YM2151Shutdown();
+//
+// The chip works in the log domain with fixed-point integer arithmetic; every
+// frequency, rate and period is converted to the output rate at init, so one
+// output sample is one chip tick (no resampling stage, no floating point after
+// init). Timers count output samples; timer B is advanced once per update call.
+// The chip's state is not saved by itself: rewriting all 256 registers rebuilds it.
+#pragma once
+#include <cstdint>
+
+// Init: 0 on success, 1 when memory fails, -1 when already initialised.
+int YM2151Init(int nChips, int nClock, int nRate);
+void YM2151Shutdown();
+void YM2151ResetChip(int nChip);
+void YM2151WriteReg(int nChip, int nReg, int nValue);
+// Status: bit 0 timer A flag, bit 1 timer B flag.
+int YM2151ReadStatus(int nChip);
+void YM2151UpdateOne(int nChip, std::int16_t* pLeft, std::int16_t* pRight, int nLength);
+// Called with 1 when a timer flag rises while none was set, with 0 when the
+// flag that raised it is reset. Unset by default.
+void YM2151SetIrqHandler(int nChip, void (*pHandler)(int nIrq));
+// Called with register 0x1B bits 6 and 7 when they are written set. Unset by default.
+void YM2151SetPortWriteHandler(int nChip, void (*pHandler)(int nData));

@@ -1,0 +1,370 @@
+// The YM2151 against the chip's published behaviour: pitch, levels, envelopes,
+// panning, LFO amplitude modulation and the two timers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "sound/ym2151.h"
+
+namespace {
+
+constexpr int kClock = 3579540;
+constexpr int kRate = 44100;
+// Operator slots within a channel: register offset of M1, M2, C1, C2.
+constexpr int kM1 = 0, kM2 = 8, kC1 = 16, kC2 = 24;
+
+struct Stereo {
+  std::vector<int16_t> l, r;
+};
+
+class Ym2151 : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(0, YM2151Init(1, kClock, kRate)); }
+  void TearDown() override { YM2151Shutdown(); }
+
+  static void W(int r, int v) { YM2151WriteReg(0, r, v); }
+
+  // One operator of a channel as a plain tone: full level, instant attack, no decay.
+  static void Voice(int ch, int slot, int tl = 0, int mul = 1, int ar = 31, int rr = 15) {
+    W(0x40 + slot + ch, mul);
+    W(0x60 + slot + ch, tl);
+    W(0x80 + slot + ch, ar);
+    W(0xA0 + slot + ch, 0);
+    W(0xC0 + slot + ch, 0);
+    W(0xE0 + slot + ch, rr);
+  }
+  // Channel in algorithm 7 (four carriers), every slot silent until Voice() opens it.
+  static void Channel(int ch, int pan = 0xC0, int kc = 0x4A, int kf = 0) {
+    W(0x20 + ch, pan | 7);
+    W(0x28 + ch, kc);
+    W(0x30 + ch, kf << 2);
+    for (int slot : {kM1, kM2, kC1, kC2}) W(0x60 + slot + ch, 127);
+  }
+  static void KeyOn(int ch, int slots = 0x78) { W(0x08, slots | ch); }
+  static void KeyOff(int ch) { W(0x08, ch); }
+
+  static Stereo Render(int n) {
+    Stereo s{std::vector<int16_t>(n), std::vector<int16_t>(n)};
+    YM2151UpdateOne(0, s.l.data(), s.r.data(), n);
+    return s;
+  }
+};
+
+// Frequency from the first and last rising zero crossings, interpolated.
+double MeasureHz(const std::vector<int16_t>& x, int rate) {
+  double first = -1, last = -1;
+  int count = 0;
+  for (size_t i = 1; i < x.size(); i++)
+    if (x[i - 1] < 0 && x[i] >= 0) {
+      double t = (i - 1) + double(-x[i - 1]) / (x[i] - x[i - 1]);
+      if (first < 0) first = t;
+      last = t;
+      count++;
+    }
+  return count > 1 ? (count - 1) * double(rate) / (last - first) : 0;
+}
+
+TEST_F(Ym2151, NotePitchFollowsKeyCodeFractionMultiplierAndDetune2) {
+  struct Case { int kc, kf, mul, dt2; double hz; const char* what; };
+  const Case cases[] = {
+      {0x4A, 0, 1, 0, 440.0, "A4"},
+      {0x3A, 0, 1, 0, 220.0, "A3: one octave down"},
+      {0x6A, 0, 1, 0, 1760.0, "A6"},
+      {0x4E, 0, 1, 0, 523.251, "C5 (note 14 is C of the next octave)"},
+      {0x40, 0, 1, 0, 277.183, "C#4: note 0 of octave 4"},
+      {0x4A, 32, 1, 0, 452.893, "half a semitone of key fraction"},
+      {0x4A, 0, 2, 0, 880.0, "MUL 2"},
+      {0x4A, 0, 0, 0, 220.0, "MUL 0 is one half"},
+      {0x4A, 0, 1, 1, 622.254, "DT2 1: +600 cents"},
+      {0x4A, 0, 1, 2, 690.426, "DT2 2: +781 cents"},
+      {0x4A, 0, 1, 3, 759.955, "DT2 3: +950 cents"},
+  };
+  for (const Case& c : cases) {
+    YM2151ResetChip(0);
+    Channel(0, 0xC0, c.kc, c.kf);
+    Voice(0, kC2, 0, c.mul);
+    W(0xC0 + kC2, c.dt2 << 6);
+    KeyOn(0);
+    double hz = MeasureHz(Render(kRate).l, kRate);
+    EXPECT_NEAR(hz, c.hz, c.hz * 0.005) << c.what;
+  }
+}
+
+TEST_F(Ym2151, KeyCodeChangeRetunesAllFourOperators) {
+  Channel(0);
+  for (int slot : {kM1, kM2, kC1, kC2}) Voice(0, slot, 12);
+  KeyOn(0);
+  Render(1000);
+  W(0x28, 0x3A);
+  Render(100);
+  // Were any operator left at 440 Hz the sum would not be a clean 220 Hz tone.
+  EXPECT_NEAR(MeasureHz(Render(kRate).l, kRate), 220.0, 1.1);
+}
+
+TEST_F(Ym2151, TotalLevel127IsSilent) {
+  Channel(0);
+  Voice(0, kC2, 127);
+  KeyOn(0);
+  Stereo s = Render(4000);
+  EXPECT_TRUE(std::all_of(s.l.begin(), s.l.end(), [](int16_t v) { return v == 0; }));
+  EXPECT_TRUE(std::all_of(s.r.begin(), s.r.end(), [](int16_t v) { return v == 0; }));
+}
+
+TEST_F(Ym2151, LeftAndRightEnablesRouteTheChannel) {
+  struct Case { int pan; bool left, right; };
+  const Case cases[] = {{0x40, true, false}, {0x80, false, true}, {0xC0, true, true}, {0x00, false, false}};
+  for (const Case& c : cases) {
+    YM2151ResetChip(0);
+    Channel(3, c.pan);
+    Voice(3, kC2);
+    KeyOn(3);
+    Stereo s = Render(2000);
+    auto loud = [](const std::vector<int16_t>& v) {
+      return std::any_of(v.begin(), v.end(), [](int16_t x) { return x != 0; });
+    };
+    EXPECT_EQ(c.left, loud(s.l)) << std::hex << c.pan;
+    EXPECT_EQ(c.right, loud(s.r)) << std::hex << c.pan;
+  }
+}
+
+TEST_F(Ym2151, FullLevelSineReachesTheChipsPeak) {
+  Channel(0);
+  Voice(0, kC2);
+  KeyOn(0);
+  Stereo s = Render(kRate / 10);
+  int peak = 0;
+  for (int16_t v : s.l) peak = std::max(peak, std::abs(int(v)));
+  // One operator at 0 dB peaks just under 2^13.
+  EXPECT_GE(peak, 8100);
+  EXPECT_LE(peak, 8192);
+}
+
+// The noise generator on channel 7's C2 outputs its envelope directly: 2046 at 0 dB.
+class Ym2151Noise : public Ym2151 {
+ protected:
+  void SetUp() override {
+    Ym2151::SetUp();
+    W(0x0F, 0x80 | 0x10);
+    Channel(7);
+  }
+  static std::vector<int> Magnitude(const Stereo& s) {
+    std::vector<int> m;
+    for (int16_t v : s.l) m.push_back(std::abs(int(v)));
+    return m;
+  }
+};
+
+TEST_F(Ym2151Noise, Attack31ReachesFullVolumeInOneSample) {
+  for (int ks = 0; ks < 4; ks++) {
+    YM2151ResetChip(0);
+    W(0x0F, 0x90);
+    Channel(7, 0xC0, 0x7E);
+    Voice(7, kC2);
+    W(0x80 + kC2 + 7, ks << 6 | 31);
+    KeyOn(7);
+    std::vector<int> m = Magnitude(Render(3));
+    EXPECT_EQ(0, m[0]) << "the key-on sample is still silent, KS " << ks;
+    EXPECT_EQ(2046, m[1]) << "KS " << ks;
+    EXPECT_EQ(2046, m[2]) << "KS " << ks;
+  }
+}
+
+TEST_F(Ym2151Noise, SlowerAttackRisesOverManySamples) {
+  Voice(7, kC2, 0, 1, 10);
+  KeyOn(7);
+  std::vector<int> m = Magnitude(Render(4000));
+  EXPECT_LT(m[100], 2046);
+  EXPECT_GT(m[3999], m[100]);
+}
+
+TEST_F(Ym2151Noise, KeyOffReleasesAtTheReleaseRate) {
+  // RR 15 is rate 63: 96 dB in 128 envelope steps of clock / 192, 6.87 ms.
+  Voice(7, kC2, 0, 1, 31, 15);
+  KeyOn(7);
+  Render(10);
+  KeyOff(7);
+  std::vector<int> m = Magnitude(Render(600));
+  EXPECT_TRUE(std::is_sorted(m.rbegin(), m.rend())) << "release never rises";
+  int silentAt = int(std::find(m.begin(), m.end(), 0) - m.begin());
+  EXPECT_NEAR(silentAt, 0.00687 * kRate, 6);
+}
+
+TEST_F(Ym2151Noise, EachReleaseRateStepHalvesTheReleaseTime) {
+  auto releaseSamples = [this](int rr) {
+    YM2151ResetChip(0);
+    W(0x0F, 0x90);
+    Channel(7);
+    Voice(7, kC2, 0, 1, 31, rr);
+    KeyOn(7);
+    Render(10);
+    KeyOff(7);
+    std::vector<int> m = Magnitude(Render(kRate));
+    return double(std::find(m.begin(), m.end(), 0) - m.begin());
+  };
+  double slow = releaseSamples(9), fast = releaseSamples(10);
+  EXPECT_NEAR(slow / fast, 2.0, 0.02);
+}
+
+TEST_F(Ym2151, FeedbackZeroIsAPlainSine) {
+  // M1 with FB 0 must sound exactly like C2 with the same settings, one sample later.
+  Channel(0);
+  W(0x20, 0xC7);  // FB 0
+  Voice(0, kM1);
+  KeyOn(0, 0x08);
+  Stereo m1 = Render(500);
+  YM2151ResetChip(0);
+  Channel(0);
+  Voice(0, kC2);
+  KeyOn(0, 0x40);
+  Stereo c2 = Render(500);
+  for (int i = 1; i < 500; i++) ASSERT_EQ(c2.l[i - 1], m1.l[i]) << i;
+}
+
+TEST_F(Ym2151, FeedbackAddsOvertones) {
+  Channel(0);
+  W(0x20, 0xC7 | 7 << 3);
+  Voice(0, kM1);
+  KeyOn(0, 0x08);
+  Stereo fb = Render(2000);
+  YM2151ResetChip(0);
+  Channel(0);
+  Voice(0, kM1);
+  KeyOn(0, 0x08);
+  Stereo plain = Render(2000);
+  EXPECT_NE(fb.l, plain.l);
+}
+
+TEST_F(Ym2151, UndocumentedRegistersChangeNothing) {
+  auto tone = [this](bool poke) {
+    YM2151ResetChip(0);
+    Channel(0);
+    Voice(0, kC2);
+    if (poke) {
+      W(0x00, 0xFF);
+      W(0x1C, 0xFF);
+    }
+    KeyOn(0);
+    return Render(1000).l;
+  };
+  EXPECT_EQ(tone(false), tone(true));
+}
+
+TEST_F(Ym2151, AmplitudeModulationDepthFollowsAms) {
+  // Square LFO: the first half-cycle attenuates by the AMS depth, the second not at all.
+  struct Case { int ams; double db; };
+  const Case cases[] = {{1, 23.90625}, {2, 47.8125}};
+  for (const Case& c : cases) {
+    YM2151ResetChip(0);
+    W(0x1B, 1);
+    W(0x18, 0xC0);  // about 3.4 Hz: half a cycle is some 6,400 samples
+    W(0x19, 0x7F);
+    Channel(0);
+    W(0x38, c.ams);
+    Voice(0, kC2);
+    W(0xA0 + kC2, 0x80);
+    KeyOn(0);
+    Stereo s = Render(12000);
+    auto peak = [&s](int from, int to) {
+      int p = 0;
+      for (int i = from; i < to; i++) p = std::max(p, std::abs(int(s.l[i])));
+      return p;
+    };
+    double low = peak(1000, 5000), high = peak(8000, 12000);
+    EXPECT_NEAR(20 * std::log10(high / low), c.db, 1.0) << "AMS " << c.ams;
+  }
+}
+
+TEST_F(Ym2151, PitchModulationWobblesTheNote) {
+  W(0x1B, 2);
+  W(0x18, 0xC0);
+  W(0x19, 0xFF);
+  Channel(0);
+  W(0x38, 0x70);
+  Voice(0, kC2);
+  KeyOn(0);
+  Stereo s = Render(kRate);
+  // Rising zero crossings: the gaps between them must spread well beyond one sample.
+  std::vector<int> gaps;
+  int last = -1;
+  for (int i = 1; i < kRate; i++)
+    if (s.l[i - 1] < 0 && s.l[i] >= 0) {
+      if (last >= 0) gaps.push_back(i - last);
+      last = i;
+    }
+  auto [lo, hi] = std::minmax_element(gaps.begin(), gaps.end());
+  EXPECT_GT(*hi - *lo, 40);
+}
+
+TEST_F(Ym2151, TimerAFlagRisesAfterItsPeriod) {
+  // Timer A period: (1024 - value) * 64 clocks.
+  struct Case { int value; double samples; };
+  const Case cases[] = {{0, 1024.0 * 64 / kClock * kRate}, {1000, 24.0 * 64 / kClock * kRate}};
+  for (const Case& c : cases) {
+    YM2151ResetChip(0);
+    W(0x10, c.value >> 2);
+    W(0x11, c.value & 3);
+    W(0x14, 0x05);
+    int due = int(std::ceil(c.samples));
+    Render(due - 1);
+    EXPECT_EQ(0, YM2151ReadStatus(0) & 1) << c.value;
+    Render(1);
+    EXPECT_EQ(1, YM2151ReadStatus(0) & 1) << c.value;
+    W(0x14, 0x15);
+    EXPECT_EQ(0, YM2151ReadStatus(0) & 1) << "bit 4 resets the flag";
+  }
+}
+
+TEST_F(Ym2151, TimerBFlagRisesAfterItsPeriodAndSurvivesLongUpdates) {
+  // Timer B period: (256 - value) * 1024 clocks; value 200 is about 706.5 samples.
+  const double period = 56.0 * 1024 / kClock * kRate;
+  W(0x12, 200);
+  W(0x14, 0x0A);
+  Render(706);
+  EXPECT_EQ(0, YM2151ReadStatus(0) & 2);
+  Render(1);
+  EXPECT_EQ(2, YM2151ReadStatus(0) & 2);
+  W(0x14, 0x2A);
+  // One update that spans almost three periods: the next expiry is still on schedule.
+  int done = 707 + 1400;
+  Render(1400);
+  EXPECT_EQ(2, YM2151ReadStatus(0) & 2);
+  W(0x14, 0x2A);
+  int next = int(std::ceil(3 * period));
+  Render(next - done - 1);
+  EXPECT_EQ(0, YM2151ReadStatus(0) & 2);
+  Render(1);
+  EXPECT_EQ(2, YM2151ReadStatus(0) & 2);
+}
+
+TEST_F(Ym2151, TimerFlagNeedsItsEnableAndTheCallbackFollowsIt) {
+  static std::vector<int> calls;
+  calls.clear();
+  YM2151SetIrqHandler(0, [](int irq) { calls.push_back(irq); });
+  W(0x10, 0xFF);
+  W(0x11, 3);
+  W(0x14, 0x01);  // running, flag not enabled
+  Render(200);
+  EXPECT_EQ(0, YM2151ReadStatus(0));
+  EXPECT_TRUE(calls.empty());
+  W(0x14, 0x05);
+  Render(200);
+  EXPECT_EQ(1, YM2151ReadStatus(0));
+  W(0x14, 0x10);
+  EXPECT_EQ((std::vector<int>{1, 0}), calls);
+}
+
+TEST_F(Ym2151, SecondInitIsRefused) { EXPECT_EQ(-1, YM2151Init(1, kClock, kRate)); }
+
+TEST_F(Ym2151, OutOfRangeChipIsIgnored) {
+  int16_t l[4] = {1, 1, 1, 1}, r[4] = {1, 1, 1, 1};
+  YM2151WriteReg(5, 0x08, 0x78);
+  YM2151UpdateOne(-1, l, r, 4);
+  EXPECT_EQ(1, l[0]);
+  EXPECT_EQ(0, YM2151ReadStatus(3));
+}
+
+}  // namespace
