@@ -198,6 +198,8 @@ constexpr MorvInputDesc kSf2Inputs[] = {
 template <size_t N>
 struct InputArray {
   MorvInputDesc a[N];
+  static constexpr size_t size() { return N; }
+  constexpr const MorvInputDesc& operator[](size_t k) const { return a[k]; }
 };
 
 // The sf2ce list is the sf2 list with the CPU speed setting at its end.
@@ -207,8 +209,8 @@ constexpr InputArray<std::size(kSf2Inputs) + 1> MakeSf2ceInputs() {
   r.a[std::size(kSf2Inputs)] = Setting("Cpu Speed (Mhz)", &nSf2ceSpeed);
   return r;
 }
-constexpr auto kSf2ceInputsArray = MakeSf2ceInputs();
-constexpr const auto& kSf2ceInputs = kSf2ceInputsArray.a;
+// A whole object, not its array member: clang 14 takes no subobject as a template argument.
+constexpr auto kSf2ceInputs = MakeSf2ceInputs();
 
 constexpr MorvInputDesc kGhoulsInputs[] = {
     P1Coin, P1Start, P1Up, P1Down, P1Left, P1Right,
