@@ -1,6 +1,7 @@
 // The game table: seventeen CPS-1 games in five families. Within a family only
 // the texts, the zip list and the ROM list differ; a game's ROM list is its
 // family's full list with the rows that differ patched in.
+#include <array>
 #include <iterator>
 
 #include "cps.h"
@@ -195,21 +196,13 @@ constexpr MorvInputDesc kSf2Inputs[] = {
     Diag, Reset, DipA, DipB, DipC,
 };
 
-template <size_t N>
-struct InputArray {
-  MorvInputDesc a[N];
-  static constexpr size_t size() { return N; }
-  constexpr const MorvInputDesc& operator[](size_t k) const { return a[k]; }
-};
-
 // The sf2ce list is the sf2 list with the CPU speed setting at its end.
-constexpr InputArray<std::size(kSf2Inputs) + 1> MakeSf2ceInputs() {
-  InputArray<std::size(kSf2Inputs) + 1> r{};
-  for (size_t k = 0; k < std::size(kSf2Inputs); k++) r.a[k] = kSf2Inputs[k];
-  r.a[std::size(kSf2Inputs)] = Setting("Cpu Speed (Mhz)", &nSf2ceSpeed);
+constexpr std::array<MorvInputDesc, std::size(kSf2Inputs) + 1> MakeSf2ceInputs() {
+  std::array<MorvInputDesc, std::size(kSf2Inputs) + 1> r{};
+  for (size_t k = 0; k < std::size(kSf2Inputs); k++) r[k] = kSf2Inputs[k];
+  r[std::size(kSf2Inputs)] = Setting("Cpu Speed (Mhz)", &nSf2ceSpeed);
   return r;
 }
-// A whole object, not its array member: clang 14 takes no subobject as a template argument.
 constexpr auto kSf2ceInputs = MakeSf2ceInputs();
 
 constexpr MorvInputDesc kGhoulsInputs[] = {
