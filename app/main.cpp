@@ -1,4 +1,8 @@
 // The desktop program's entry.
 #include "app.h"
+#include "input/input_dialog.h"
 
-int main(int argc, char** argv) { return AppEntry(argc, argv); }
+int main(int argc, char** argv) {
+  InputInstall();
+  return AppEntry(argc, argv);
+}
