@@ -1,6 +1,6 @@
-// The desktop program's entry.
+// The desktop program's entry: the input system takes its slots, then the program runs.
 #include "app.h"
-#include "input/input_dialog.h"
+#include "input_dialog.h"
 
 int main(int argc, char** argv) {
   InputInstall();
