@@ -51,6 +51,8 @@ class Model {
   };
   Frame Picture(long f) const;
   Pixel At(const Frame& fr, int x, int y) const;
+  // The character in text cell (cx, cy) at tick f.
+  char Text(long f, int cx, int cy) const { return TextGrid(f)[cy * 48 + cx].ch; }
   // 8-bit components of a colour by the palette word's brightness rule.
   Rgb Colour(int colour) const;
   // The colour as the runner's PNG holds it at the given bytes per pixel.

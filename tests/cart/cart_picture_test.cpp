@@ -173,7 +173,8 @@ void ExpectPixel(const cart::Model& m, const cart::Model::Frame& fr, const Image
                        << "," << got.g << "," << got.b;
 }
 
-class CartPicture : public ::testing::TestWithParam<int> {
+// Every check needs the graphics bank and a driver that starts.
+class CartRun : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(TheBank().Empty()) << "ffight.zip's graphics ROMs";
@@ -181,6 +182,7 @@ class CartPicture : public ::testing::TestWithParam<int> {
     if (!bStarts) GTEST_SKIP() << "the ffight driver does not start yet";
   }
 };
+class CartPicture : public CartRun, public ::testing::WithParamInterface<int> {};
 
 // Chosen points, each showing one fact: (frame, x, y, the layer the formats
 // put there, what it shows).
@@ -211,10 +213,80 @@ TEST_P(CartPicture, ChosenPointsShowTheirLayerAndColour) {
   }
 }
 
+// Whole lines through every layer: the title, text, scroll 2's row-scrolled
+// band (two neighbouring lines with different shifts), sprites, the glider,
+// the brightness bar and the picture's last line.
+const int kLines[] = {0, 8, 35, 60, 70, 71, 100, 101, 150, 180, 190, 211, 223};
+
+void ExpectLines(const cart::Model& m, const Pictures& pics, int bpp, const char* game) {
+  for (long f = 100; f <= 400; f += 100) {
+    auto it = pics.frames.find(f);
+    ASSERT_NE(it, pics.frames.end()) << game << " frame " << f;
+    const auto fr = m.Picture(f);
+    for (int y : kLines) {
+      int wrong = 0;
+      for (int x = 0; x < 384 && wrong < 3; x++) {
+        const Pixel p = m.At(fr, x, y);
+        if (it->second.At(x, y) == m.Shown(p, bpp)) continue;
+        wrong++;
+        ExpectPixel(m, fr, it->second, bpp, x, y, std::string(game) + " line");
+      }
+    }
+  }
+}
+
+TEST_P(CartPicture, WholeLinesMatchTheFormats) {
+  const cart::Model m(TheBank(), kFfight.layoutName, kFfight.dips);
+  ExpectLines(m, Plain(kFfight, GetParam()), GetParam(), "ffight");
+}
+
+TEST_P(CartPicture, NothingIsDrawnBeforeStartUp) {
+  const Pictures& pics = Plain(kFfight, GetParam());
+  auto it = pics.frames.find(0);
+  ASSERT_NE(it, pics.frames.end());
+  for (int y = 0; y < 224; y++)
+    for (int x = 0; x < 384; x++) ASSERT_EQ(it->second.At(x, y), (Rgb{0, 0, 0})) << x << ", " << y;
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, CartPicture, ::testing::Values(2, 3, 4),
                          [](const auto& info) { return std::to_string(info.param) + "bpp"; });
 
 }  // namespace
+
+// The other layouts: another program split, a 6 MB tile store with the
+// scroll layers' tiles at 0x400000, and (sf2) another layer-control register
+// with other layer-enable bits; the same picture but for the layout's name.
+TEST_F(CartRun, OtherLayoutsShowTheSamePicture) {
+  for (const Game* g : {&kSf2ce, &kSf2}) {
+    const cart::Model m(TheBank(), g->layoutName, g->dips);
+    ExpectLines(m, Plain(*g, 4), 4, g->shortName);
+  }
+}
+
+// Player 1's controls and a DIP switch, as the runner holds them: the sprite
+// moves a pixel a frame and flips with the buttons, the text shows the ports.
+TEST_F(CartRun, PlayerOneMovesTheSprite) {
+  const std::vector<cart::Hold> holds = {{60, 79, 0x01}, {80, 89, 0x04}, {95, 100, 0x30}};
+  const cart::Model m(TheBank(), kFfight.layoutName, {0x5A, 0x03, 0x60}, holds);
+  const std::string png = Scratch("player") + "/p.png";
+  ASSERT_EQ(RunCart("--game ffight --frames 101 --png '" + png +
+                    "' --input '60-79:P1 Right' --input '80-89:P1 Down' --input '95-100:P1 Attack'"
+                    " --input '95-100:P1 Jump' --input '0:Dip A=0x5A'"),
+            0);
+  Image img;
+  ASSERT_TRUE(ReadPng(png, &img));
+  const auto fr = m.Picture(100);
+  int px, py;
+  m.Player(99, &px, &py);
+  ASSERT_EQ(px, CART_PLAYER_X0 + 20);
+  ASSERT_EQ(py, CART_PLAYER_Y0 + 10);
+  EXPECT_EQ(m.Text(100, CART_VAL_IN_X0, CART_VAL_IN_Y), 'C');  // 0x800001 reads 0xCF
+  EXPECT_EQ(m.Text(100, CART_VAL_DIP_X0, CART_VAL_DIP_Y), 'A');  // 0x80001A reads 0xA5
+  for (int y = py - 2; y < py + 34; y++)
+    for (int x = px - 2; x < px + 34; x++) ExpectPixel(m, fr, img, 4, x, y, "player sprite, flipped both ways");
+  for (int y : {CART_VAL_IN_Y * 8 + 3, CART_VAL_DIP_Y * 8 + 3, CART_VAL_SPR_Y * 8 + 3})
+    for (int x = 0; x < 384; x++) ExpectPixel(m, fr, img, 4, x, y, "text of the ports and position");
+}
 
 // Not a check: writes the model's pictures as PPM files (for choosing points).
 TEST(CartModel, DISABLED_WritePictures) {
