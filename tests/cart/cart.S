@@ -291,8 +291,8 @@ frame_irq:
         move.w  CART_VAR_FRAME,d7
         bsr     set_registers
         bsr     move_sprites
-        bsr     show_values
         bsr     sound
+        bsr     show_values
 1:      addq.w  #1,CART_VAR_FRAME
         movem.l (sp)+,d0-d7/a0-a6
         rte
