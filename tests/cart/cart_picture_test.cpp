@@ -198,6 +198,20 @@ const Point kPoints[] = {
     {100, 8 * 8 + 3, 26 * 8 + 3, cart::kScroll1, "brightness bar, level 0"},
     {100, 18 * 8 + 3, 26 * 8 + 3, cart::kScroll1, "brightness bar, level 5"},
     {100, 38 * 8 + 3, 26 * 8 + 3, cart::kScroll1, "brightness bar, level 15"},
+    {100, 13, 177, cart::kBackground, "no layer: the raw value 0"},
+    {100, 27, 67, cart::kScroll3, "scroll 3 through the hole of a scroll 2 tile"},
+    // Scroll 2 x 164 plus row-scroll entries 5 (line 70) and 4 (line 71).
+    {100, 7, 70, cart::kScroll2, "row scroll: line 70 starts a tile at x = 7"},
+    {100, 8, 71, cart::kScroll2, "row scroll: line 71 starts a tile at x = 8"},
+    {100, 319, 150, cart::kSprites, "3x3 arrow flipped: its tail's top corner at the block's right edge"},
+    {100, 324, 64, cart::kSprites, "2x1 arrow flipped vertically: outline at its top"},
+    {100, 383, 204, cart::kSprites, "1x1 sprite cut by the right edge"},
+    {100, 0, 187, cart::kSprites, "2x2 sprite cut by the left edge"},
+    // One point under the four layer orders.
+    {100, 270, 102, cart::kSprites, "order S1 SP S2 S3: the 4x4 arrow over scroll 2"},
+    {200, 270, 102, cart::kScroll2, "order S1 S2 SP S3: scroll 2 over the arrow"},
+    {300, 270, 102, cart::kScroll3, "order S1 S3 S2 SP: scroll 3 over both"},
+    {400, 270, 102, cart::kSprites, "order SP S1 S1 S3: scroll 2 named nowhere"},
 };
 
 TEST_P(CartPicture, ChosenPointsShowTheirLayerAndColour) {
