@@ -193,7 +193,8 @@ struct Point {
   const char* what;
 };
 const Point kPoints[] = {
-    {100, 18, 8, cart::kScroll1, "title letter Q, pen 1 of palette 0x21"},
+    {100, 18, 8, cart::kScroll1, "title letter Q, pen 1 of palette 0x21 at brightness 12"},
+    {200, 18, 8, cart::kScroll1, "the same at brightness 9: one colour changed"},
     {100, 19, 9, cart::kScroll1, "its shadow, pen 2"},
     {100, 8 * 8 + 3, 26 * 8 + 3, cart::kScroll1, "brightness bar, level 0"},
     {100, 18 * 8 + 3, 26 * 8 + 3, cart::kScroll1, "brightness bar, level 5"},
