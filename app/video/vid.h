@@ -7,6 +7,7 @@
 //
 // One output exists (the Dto operations); nVidSelect picks it.
 #pragma once
+#include "video/colourmap.h"
 #include "morv.h"
 #include "platform/platform.h"
 
@@ -30,10 +31,6 @@ int VidFitRect(PlatRect* pRect, int w, int h);
 int ClientRectOnScreen(PlatRect* pRect);
 int VidSetColourMap(int nDepth);
 
-u32 ColourMapGrey(int r, int g, int b, int i);
-u32 ColourMap555(int r, int g, int b, int i);
-u32 ColourMap565(int r, int g, int b, int i);
-u32 ColourMap888(int r, int g, int b, int i);
 // The mask that clears the lowest bit of every channel of a 32-bit group of pixels.
 u32 VidHalfMask(int nDepth);
 
