@@ -10,9 +10,7 @@
 #include "cps.h"
 #include "cps/psnd.h"
 #include "cpu/m68k/m68k.h"
-#if __has_include("cpu/z80/zilo.h")
 #include "cpu/z80/zilo.h"
-#endif
 #include "sound/msm6295.h"
 
 int nZExtra = 0, nIrqNext = 0;

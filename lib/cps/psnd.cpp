@@ -10,8 +10,3 @@ int PsndExit() { return 0; }
 int PsndRun(int nCycles) { return nCycles > 0 ? nCycles : 0; }
 int PsndRender(int, int) { return 1; }
 int PsndScan(int) { return 0; }
-
-#if !__has_include("cpu/z80/zilo.h")
-int ZiloReset() { return 0; }
-int ZiloIrq(int) { return 0; }
-#endif

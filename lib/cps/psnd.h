@@ -12,9 +12,3 @@ int PsndRun(int nCycles);
 int PsndRender(int nFrom, int nTo);
 int PsndScan(int nAction);
 int PsndSync(int nFrom, int nTo);
-
-#if !__has_include("cpu/z80/zilo.h")
-// The Z80 interface's reset and interrupt, silent until the Z80 is in the tree.
-int ZiloReset();
-int ZiloIrq(int nByte);
-#endif
