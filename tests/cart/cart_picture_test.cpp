@@ -97,6 +97,7 @@ struct Game {
 const Game kFfight{"ffight", "FFIGHT", {0x00, 0x03, 0x60}};
 const Game kSf2ce{"sf2ce", "SF2CE", {0x00, 0x03, 0x60}};
 const Game kSf2{"sf2", "SF2", {0x00, 0x03, 0x60}};
+const Game kGhouls{"ghouls", "GHOULS", {0x00, 0x00, 0x00}};
 
 // Runs quarnel-run with the given options; returns its exit status and stdout.
 int RunCart(const std::string& options, std::string* out = nullptr) {
@@ -268,11 +269,12 @@ INSTANTIATE_TEST_SUITE_P(Depths, CartPicture, ::testing::Values(2, 3, 4),
 
 }  // namespace
 
-// The other layouts: another program split, a 6 MB tile store with the
-// scroll layers' tiles at 0x400000, and (sf2) another layer-control register
-// with other layer-enable bits; the same picture but for the layout's name.
+// The other layouts: other program splits, a 6 MB tile store with the
+// scroll layers' tiles at 0x400000, (sf2) another layer-control register
+// with other layer-enable bits, (ghouls) the 8-bit graphics loader and the
+// scroll tiles at 0x80000; the same picture but for the layout's name.
 TEST_F(CartRun, OtherLayoutsShowTheSamePicture) {
-  for (const Game* g : {&kSf2ce, &kSf2}) {
+  for (const Game* g : {&kSf2ce, &kSf2, &kGhouls}) {
     const cart::Model m(TheBank(), g->layoutName, g->dips);
     ExpectLines(m, Plain(*g, 4), 4, g->shortName);
   }
