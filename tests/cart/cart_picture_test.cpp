@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "cart.h"
 #include "cart_files.h"
 #include "cart_model.h"
@@ -113,7 +115,8 @@ int RunCart(const std::string& options, std::string* out = nullptr) {
 }
 
 std::string Scratch(const std::string& name) {
-  const fs::path d = fs::path(::testing::TempDir()) / ("quarnel-cart-" + name);
+  // One folder per test process: ctest runs the tests of this file side by side.
+  const fs::path d = fs::path(::testing::TempDir()) / ("quarnel-cart-" + name + "-" + std::to_string(getpid()));
   fs::remove_all(d);
   fs::create_directories(d);
   return d.string();
