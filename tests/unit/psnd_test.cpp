@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cps.h"
+#include "cps/cps.h"
 #include "cpu/z80/zilo.h"
-#include "psnd.h"
+#include "cps/psnd.h"
 #include "sound/msm6295.h"
 #include "tone.h"
 
