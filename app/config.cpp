@@ -139,6 +139,7 @@ int GameConfigWrite() {
   FILE* h = w.File();
   if (!h) return 1;
   std::fprintf(h, "// Quarnel v%s Config File for the game %s\n\n", szAppVersion, MorvDrvText(1));
-  if (AppInputFileWrite) AppInputFileWrite(h);
+  // The input mapping may refuse (its bindings could not be made): the old file stays.
+  if (AppInputFileWrite && AppInputFileWrite(h)) return 1;
   return w.Commit();
 }

@@ -28,7 +28,8 @@ int AppConfigWrite();
 
 // The per-game file's input lines belong to the input mapping, which plugs in here:
 // each line that begins (after blanks and tabs) with "input" is handed over
-// without that word, and the writer adds the input lines after the header.
+// without that word, and the writer adds the input lines after the header
+// (when it returns non-zero the file is not replaced).
 extern int (*AppInputFileLine)(const char* szText);
 extern int (*AppInputFileWrite)(FILE* h);
 

@@ -1,0 +1,60 @@
+// dinp.h - the input devices: the keyboard and up to 64 joysticks, read at most
+// once a frame, and the one code space that names every physical input.
+//
+// Input codes (stored in 16 bits by the bindings):
+//   0x0000-0x00FF  keyboard scan code; active when bit 7 of its state byte is set
+//   0x0100-0x3FFF  no input
+//   0x4000-0x7FFF  0x4000 | j << 8 | c: control c of joystick j (0-63)
+//                  c 1-4 = Up, Down, Left, Right (axis beyond half deflection),
+//                  c 0x10-0x2F = buttons 1-32
+//   0x8000-        no input
+//
+// Usage: DinpInit() opens the host's devices (dinp_sdl.cpp); once per frame
+// DinpNewFrame(), then any number of DinpCodeState / DinpJoyAxis queries: each
+// device is read once per frame however many queries touch it. DinpExit()
+// releases everything. The device reads go through a DinpHost record so that a
+// test can fill the key and joystick states itself (DinpInitHost).
+#pragma once
+#include "morv.h"
+
+constexpr int DINP_MAX_JOY = 64;
+constexpr int DINP_AXIS_MAX = 65536;  // axes run from -DINP_AXIS_MAX to DINP_AXIS_MAX
+
+// One joystick's state as the host delivers it.
+struct DinpJoyState {
+  s32 lX, lY, lZ;
+  u8 rgbButtons[32];  // bit 7: pressed
+};
+
+// Results of a host read.
+enum : int { DINP_OK = 0, DINP_FAILED = 1, DINP_LOST = 2 };
+
+// The host's devices. Open reports how many joysticks there are (at most
+// DINP_MAX_JOY, in the host's order) and whether there is a keyboard; it
+// returns 1 when the host's input system itself cannot be started. A read that
+// answers DINP_LOST is re-acquired and tried once more.
+struct DinpHost {
+  int (*Open)(int* pnJoyCount, bool* pbKeyboard);
+  void (*Close)();
+  int (*KeyboardRead)(u8* pState);  // 256 bytes
+  void (*KeyboardAcquire)();
+  void (*JoyPoll)(int j);
+  int (*JoyRead)(int j, DinpJoyState* pState);
+  void (*JoyAcquire)(int j);
+  bool (*Changed)();  // may be null: true once devices were plugged in or out
+  bool (*Focus)();    // may be null: true while this program has the keyboard focus
+};
+
+extern int nDinpJoyCount;
+
+int DinpInit();  // the program's own devices (SDL); 1 when they cannot be started
+int DinpInitHost(const DinpHost* pHost);
+int DinpExit();
+void DinpNewFrame();
+int DinpCodeState(int nCode);
+int DinpJoyAxis(int j, int nAxis);
+int DinpFirstActive();
+const char* DinpCodeName(int nCode);  // one static buffer, overwritten by the next call
+// True while this program (any of its windows) has the keyboard focus; true
+// when the host cannot tell.
+bool DinpHasFocus();

@@ -1,0 +1,389 @@
+// The input dialogs: Game Input, key capture and constant editing.
+#include "input_dialog.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+
+#include "dinp.h"
+#include "host.h"
+#include "platform/dialog.h"
+
+PlatDialog* pInputDlg = nullptr;
+PlatDialog* pKeyCaptureDlg = nullptr;
+PlatDialog* pConstantDlg = nullptr;
+int nKeyCaptureState = CAPTURE_IDLE;
+int nKeyCaptureCode = -1;
+
+namespace {
+
+constexpr int IDC_STATIC = -1;
+
+// Dialog templates (dialog units).
+const PlatCtlDesc kInputCtl[] = {
+    {IDC_STATIC, CTL_CLABEL, "Double-click on an input to change it", 5, 5, 200, 15},
+    {IDC_INPUT_LIST, CTL_LIST, nullptr, 5, 20, 200, 145},
+    {IDC_INPUT_PLAYER, CTL_COMBO, nullptr, 10, 175, 60, 55},
+    {IDC_INPUT_DEVICE, CTL_COMBO, nullptr, 70, 175, 85, 110},
+    {IDC_INPUT_DEFAULTS, CTL_BUTTON, "Defaults", 165, 175, 40, 15},
+};
+const PlatDialogDesc kInputDesc = {"Game Input", 212, 196, 0, kInputCtl, int(std::size(kInputCtl))};
+
+const PlatCtlDesc kCaptureCtl[] = {
+    {IDC_CAPTURE_PUSH, CTL_BUTTON, "Push", 5, 5, 40, 15},
+    {IDC_CAPTURE_TEXT, CTL_CLABEL, nullptr, 50, 5, 130, 35},
+    {ID_CANCEL, CTL_BUTTON, "Close", 5, 25, 40, 15},
+};
+const PlatDialogDesc kCaptureDesc = {"Press a key for...", 187, 46, 0, kCaptureCtl, int(std::size(kCaptureCtl))};
+
+const PlatCtlDesc kConstantCtl[] = {
+    {IDC_CONSTANT_EDIT, CTL_EDIT, nullptr, 5, 5, 40, 15},
+    {ID_CANCEL, CTL_BUTTON, "Close", 50, 5, 40, 15},
+};
+const PlatDialogDesc kConstantDesc = {"Edit Constant", 97, 26, 0, kConstantCtl, int(std::size(kConstantCtl))};
+
+const char* const kPlayers[] = {"Player 1", "Player 2", "Player 3", "Player 4"};
+
+// Game Input: the game byte last shown in the value column, per binding.
+u8* pShadow = nullptr;
+bool bShadowValid = false;
+
+// Key capture.
+u32 nCaptureIndex = 0;               // the input the dialog is made for
+InputBinding* pCapture = nullptr;    // null when the index is out of range
+InputBinding CaptureSaved;           // the binding as it was, or as captured
+u32 nCaptureTicks = 0;
+bool bPushShown = false;
+constexpr u32 TICKS_LIMIT = 0x100000;
+constexpr u32 WAIT_TEXT_AFTER = 60, WAIT_TEXT_EVERY = 16;
+
+// Constant editor.
+u32 nConstantIndex = 0;
+InputBinding* pConstant = nullptr;
+
+MorvInputDesc Desc(u32 i) {
+  MorvInputDesc d{};
+  InputDescInfo(&d, i);
+  return d;
+}
+
+const char* LabelOf(u32 i) {
+  const char* s = Desc(i).szLabel;
+  return s ? s : "";
+}
+
+bool IsSetting(u32 i) { return i < nInputCount && pInputBinding[i].nKind == INPUT_SETTING; }
+
+void SetCaption(PlatDialog* d, const char* szFormat, u32 i) {
+  char sz[128];
+  std::snprintf(sz, sizeof sz, szFormat, LabelOf(i));
+  PlatDialogSetCaption(d, sz);
+}
+
+// A dialog owned by the Game Input dialog, centred over it and shown.
+PlatDialog* OpenOwned(const PlatDialogDesc* pDesc, PlatDlgProc pProc) {
+  PlatDialog* d = PlatDialogCreate(pDesc, pProc, pInputDlg);
+  if (!d) return nullptr;
+  PlatDialogCentre(d, pInputDlg);
+  PlatDialogShow(d, true);
+  PlatDialogSetFocus(d);
+  return d;
+}
+
+// Closing an owned dialog gives the keyboard back to its owner.
+void CloseOwned(PlatDialog* d) {
+  PlatDialog* pOwner = d->pParent;
+  PlatDialogDestroy(d);
+  if (PlatDialogAlive(pOwner)) PlatDialogSetFocus(pOwner);
+}
+
+bool ButtonClick(int nCode) { return nCode == BN_CLICKED; }
+
+// ---- Key capture
+
+void AssignCaptured() {
+  if (pCapture && !IsSetting(nCaptureIndex)) {
+    pCapture->nSource = SRC_SWITCH;
+    pCapture->nSwitch = static_cast<u16>(nKeyCaptureCode);
+    CaptureSaved = *pCapture;
+    InputListBuild(false);
+  }
+  CloseOwned(pKeyCaptureDlg);
+}
+
+int CaptureProc(PlatDialog* d, int nMsg, int nId, int nCode) {
+  switch (nMsg) {
+    case DLG_INIT:
+      pKeyCaptureDlg = d;
+      CaptureSaved = InputBinding{};
+      SetCaption(d, "Press a key for %.100s", nCaptureIndex);
+      nKeyCaptureState = CAPTURE_RELEASE;
+      nKeyCaptureCode = -1;
+      nCaptureTicks = 0;
+      if (nCaptureIndex >= nInputCount) return 0;
+      pCapture = &pInputBinding[nCaptureIndex];
+      CaptureSaved = *pCapture;
+      bPushShown = false;
+      return 0;
+    case DLG_COMMAND:
+      if (nId == ID_CANCEL && ButtonClick(nCode)) PlatDlgCloseBox(d);
+      return 0;
+    case DLG_CLOSE: CloseOwned(d); return 0;
+    case DLG_DESTROY:
+      // An unfinished capture, or "Push" still held, leaves the binding as it was.
+      bPushShown = false;
+      if (pCapture) *pCapture = CaptureSaved;
+      pCapture = nullptr;
+      nKeyCaptureState = CAPTURE_IDLE;
+      CaptureSaved = InputBinding{};
+      pKeyCaptureDlg = nullptr;
+      return 0;
+    default: return 0;
+  }
+}
+
+void CaptureText(const char* sz) { PlatDlgSetText(pKeyCaptureDlg, IDC_CAPTURE_TEXT, sz); }
+
+// While "Push" is held the binding is the constant 1, so the game sees the input pressed.
+void PushTest() {
+  if (!pCapture) return;
+  bool bDown = PlatDlgHeld(pKeyCaptureDlg, IDC_CAPTURE_PUSH);
+  *pCapture = CaptureSaved;
+  if (bDown) {
+    pCapture->nSource = SRC_CONSTANT;
+    pCapture->nConstant = 1;
+  }
+  if (bDown != bPushShown) InputListBuild(false);
+  bPushShown = bDown;
+}
+
+// ---- Constant editor
+
+int ConstantProc(PlatDialog* d, int nMsg, int nId, int nCode) {
+  switch (nMsg) {
+    case DLG_INIT: {
+      pConstantDlg = d;
+      SetCaption(d, "Edit %.100s", nConstantIndex);
+      if (nConstantIndex >= nInputCount) return 0;
+      pConstant = &pInputBinding[nConstantIndex];
+      char sz[8];
+      std::snprintf(sz, sizeof sz, "%.2x", pConstant->nSource == SRC_CONSTANT ? pConstant->nConstant : 0);
+      PlatDlgSetText(d, IDC_CONSTANT_EDIT, sz);  // notifies like any change
+      return 0;
+    }
+    case DLG_COMMAND:
+      if (nId == IDC_CONSTANT_EDIT && nCode == EN_CHANGE && pConstant) {
+        char sz[16];
+        PlatDlgGetText(d, IDC_CONSTANT_EDIT, sz, sizeof sz);
+        pConstant->nSource = SRC_CONSTANT;
+        pConstant->nConstant = ConstantParse(sz);
+        InputListBuild(false);
+      }
+      if ((nId == ID_OK || nId == ID_CANCEL) && ButtonClick(nCode)) PlatDlgCloseBox(d);
+      return 0;
+    case DLG_CLOSE: CloseOwned(d); return 0;
+    case DLG_DESTROY:
+      pConstant = nullptr;
+      pConstantDlg = nullptr;
+      return 0;
+    default: return 0;
+  }
+}
+
+// ---- Game Input
+
+void OpenSelected() {
+  int i = PlatListNextSelected(pInputDlg, IDC_INPUT_LIST, -1);
+  if (i < 0) return;
+  if (pKeyCaptureDlg) PlatDialogDestroy(pKeyCaptureDlg);
+  if (pConstantDlg) PlatDialogDestroy(pConstantDlg);
+  if (IsSetting(u32(i))) {
+    nConstantIndex = u32(i);
+    OpenOwned(&kConstantDesc, ConstantProc);
+  } else {
+    nCaptureIndex = u32(i);
+    OpenOwned(&kCaptureDesc, CaptureProc);
+  }
+}
+
+void DeleteSelected() {
+  for (int i = -1; (i = PlatListNextSelected(pInputDlg, IDC_INPUT_LIST, i)) >= 0;) {
+    if (u32(i) >= nInputCount || IsSetting(u32(i))) continue;
+    pInputBinding[i].nSource = SRC_CONSTANT;
+    pInputBinding[i].nConstant = 0;
+  }
+  InputListBuild(false);
+}
+
+void AskDefaults() {
+  if (HostSoundPause) HostSoundPause(1);
+  int r = HostMessageBox("Reset all controls for this game to defaults?", "Reset to Defaults",
+                         HOST_BOX_WARNING | HOST_BOX_YESNO);
+  if (HostSoundPause) HostSoundPause(0);
+  if (r != HOST_ANSWER_YES) return;
+  InputBindingsClear(false);
+  InputBindingsDefault();
+  InputListBuild(false);
+}
+
+void PresetChosen() {
+  int nPlayer = PlatComboSelection(pInputDlg, IDC_INPUT_PLAYER);
+  int nDevice = PlatComboSelection(pInputDlg, IDC_INPUT_DEVICE);
+  if (nPlayer < 0 || nDevice < 0) return;
+  InputPresetApply(nPlayer, nDevice);
+  InputListBuild(false);
+}
+
+void InputInit(PlatDialog* d) {
+  pInputDlg = d;
+  // One byte per binding; at least one, so that a game without inputs still opens.
+  pShadow = static_cast<u8*>(std::calloc(nInputCount ? nInputCount : 1, 1));
+  if (!pShadow) return;  // the lists stay empty
+  PlatListAddColumn(d, IDC_INPUT_LIST, "Game input", 96);
+  PlatListAddColumn(d, IDC_INPUT_LIST, "Key to use", 96);
+  PlatListAddColumn(d, IDC_INPUT_LIST, "", 48);
+  InputListBuild(true);
+  for (const char* s : kPlayers) PlatComboAdd(d, IDC_INPUT_PLAYER, s);
+  for (const char* s : szInputPresetName) PlatComboAdd(d, IDC_INPUT_DEVICE, s);
+}
+
+int InputProc(PlatDialog* d, int nMsg, int nId, int nCode) {
+  switch (nMsg) {
+    case DLG_INIT: InputInit(d); return 0;
+    case DLG_COMMAND:
+      if (nId == ID_OK && ButtonClick(nCode)) OpenSelected();
+      if (nId == IDC_INPUT_DEFAULTS && ButtonClick(nCode)) AskDefaults();
+      if (nId == IDC_INPUT_DEVICE && nCode == CBN_SELCHANGE) PresetChosen();
+      if (nId == ID_CANCEL && ButtonClick(nCode)) PlatDlgCloseBox(d);
+      return 0;
+    case DLG_NOTIFY:
+      if (nId == IDC_INPUT_LIST && nCode == LVN_ITEMACTIVATE) OpenSelected();
+      if (nId == IDC_INPUT_LIST && nCode == LVN_KEYDOWN && d->nKeyParam == PK_DELETE) DeleteSelected();
+      return 0;
+    case DLG_CLOSE: PlatDialogDestroy(d); return 0;
+    case DLG_DESTROY:
+      std::free(pShadow);
+      pShadow = nullptr;
+      bShadowValid = false;
+      pInputDlg = nullptr;
+      return 0;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int InputDialogOpen() {
+  if (!bGameRunning) return 1;
+  if (pInputDlg) PlatDialogDestroy(pInputDlg);
+  PlatDialog* d = PlatDialogCreate(&kInputDesc, InputProc, nullptr);
+  if (!d) return 1;
+  PlatDialogCentre(d, nullptr);
+  PlatDialogShow(d, true);
+  PlatDialogSetFocus(d);
+  return 0;
+}
+
+int InputDialogToggle() {
+  if (!pInputDlg) return InputDialogOpen();
+  PlatDialogDestroy(pInputDlg);
+  return 0;
+}
+
+int InputDialogsDestroy() {
+  if (pInputDlg) PlatDialogDestroy(pInputDlg);  // with the two it owns
+  if (pKeyCaptureDlg) PlatDialogDestroy(pKeyCaptureDlg);
+  if (pConstantDlg) PlatDialogDestroy(pConstantDlg);
+  return 0;
+}
+
+bool InputIsDialogMessage(const PlatMsg& m) {
+  for (PlatDialog* d : {pInputDlg, pKeyCaptureDlg, pConstantDlg})
+    if (d && PlatIsDialogMessage(d, m)) return true;
+  return false;
+}
+
+bool InputDialogActive() { return pInputDlg && DinpHasFocus() && PlatActiveDialog() == pInputDlg; }
+
+bool InputKeysForGame() { return PlatMainActive() || InputDialogActive(); }
+
+void InputListBuild(bool bReset) {
+  bShadowValid = false;
+  if (!pInputDlg || !pShadow) return;
+  if (bReset) PlatListClear(pInputDlg, IDC_INPUT_LIST);
+  for (u32 i = 0; i < nInputCount; i++) {
+    if (bReset)
+      PlatListInsert(pInputDlg, IDC_INPUT_LIST, int(i), LabelOf(i));
+    else
+      PlatListSetCell(pInputDlg, IDC_INPUT_LIST, int(i), 0, LabelOf(i));
+  }
+  InputListValues();
+}
+
+void InputListValues() {
+  if (!pInputDlg || !pShadow) return;
+  for (u32 i = 0; i < nInputCount; i++)
+    PlatListSetCell(pInputDlg, IDC_INPUT_LIST, int(i), 1, InputSourceLabel(&pInputBinding[i]));
+}
+
+int InputListSettings() {
+  if (!pInputDlg || !pShadow) return 0;
+  for (u32 i = 0; i < nInputCount; i++) {
+    const InputBinding& b = pInputBinding[i];
+    if (!b.pGameByte) continue;
+    u8 v = *b.pGameByte;
+    if (bShadowValid && v == pShadow[i]) continue;
+    pShadow[i] = v;
+    char sz[8];
+    if (b.nKind != INPUT_CONTROL)
+      std::snprintf(sz, sizeof sz, "0x%.2x", v);
+    else if (v <= 1)
+      std::snprintf(sz, sizeof sz, "%s", v ? "ON" : "");
+    else
+      std::snprintf(sz, sizeof sz, "%d", v);
+    PlatListSetCell(pInputDlg, IDC_INPUT_LIST, int(i), 2, sz);
+  }
+  bShadowValid = true;
+  return 0;
+}
+
+int KeyCaptureStep() {
+  if (!pKeyCaptureDlg || !DinpHasFocus() || PlatActiveDialog() != pKeyCaptureDlg) return 0;
+  if (nCaptureTicks < TICKS_LIMIT) nCaptureTicks++;
+  DinpNewFrame();
+  PushTest();
+  switch (nKeyCaptureState) {
+    case CAPTURE_RELEASE: {
+      int c = DinpFirstActive();
+      if (c < 0) {
+        CaptureText("");
+        nKeyCaptureState = CAPTURE_WAIT;
+      } else if (nCaptureTicks >= WAIT_TEXT_AFTER && nCaptureTicks % WAIT_TEXT_EVERY == 0) {
+        char sz[128];
+        std::snprintf(sz, sizeof sz, "Waiting for %.80s to be released...", DinpCodeName(c));
+        CaptureText(sz);
+      }
+      break;
+    }
+    case CAPTURE_WAIT: {
+      int c = DinpFirstActive();
+      if (c >= 0) {
+        nKeyCaptureCode = c;
+        CaptureText(DinpCodeName(c));
+        nKeyCaptureState = CAPTURE_HELD;
+      }
+      break;
+    }
+    case CAPTURE_HELD:
+      if (!DinpCodeState(nKeyCaptureCode)) AssignCaptured();
+      break;
+    default: break;
+  }
+  return 0;
+}
+
+u8 ConstantParse(const char* szText) {
+  char sz[16];
+  std::snprintf(sz, sizeof sz, "%s", szText);  // at most 15 characters are read
+  return static_cast<u8>(std::strtol(sz, nullptr, 16));
+}

@@ -1,0 +1,130 @@
+// The test cartridge's zips against the game table: every ROM the driver
+// lists is there with its name and length, the 68000 program comes back
+// together when the pieces are put where the game's loader puts them, and the
+// graphics ROMs decode (by the bit-plane order of the board's loader) to the
+// pixels the graphics description drew.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "cart.h"
+#include "cart_files.h"
+#include "morv.h"
+
+namespace {
+
+using cart::Bytes;
+
+bool SelectDriver(const char* name) {
+  for (u32 i = 0; i < MORV_DRIVER_COUNT; i++)
+    if (std::strcmp(pMorvDriver[i]->szShortName, name) == 0) {
+      nMorvDrvActive = i;
+      return true;
+    }
+  return false;
+}
+
+// ROM i of the active driver in a zip, found by its name in the game's list.
+const Bytes* Rom(const std::map<std::string, Bytes>& zip, u32 i) {
+  const char* name = nullptr;
+  if (MorvDrvRomName(&name, i, 0) || !name) return nullptr;
+  auto it = zip.find(name);
+  return it == zip.end() ? nullptr : &it->second;
+}
+
+struct Game {
+  const char* shortName;
+  const char* zip;
+  const char* layout;
+};
+const Game kGames[] = {{"ffight", "ffight.zip", "ffight"},
+                       {"sf2ce", "sf2ce.zip", "sf2ce"},
+                       {"sf2", "sf2.zip", "sf2"}};
+void PrintTo(const Game& g, std::ostream* os) { *os << g.shortName; }
+
+class CartZip : public ::testing::TestWithParam<Game> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SelectDriver(GetParam().shortName));
+    if (MorvDrvRomInfo(nullptr, 0)) GTEST_SKIP() << "the game table has no ROM list yet";
+    zip = cart::ReadZip(std::string(QUARNEL_ROMS) + GetParam().zip);
+    ASSERT_FALSE(zip.empty()) << GetParam().zip;
+  }
+  std::map<std::string, Bytes> zip;
+};
+
+TEST_P(CartZip, HoldsEveryListedRomWithItsLength) {
+  std::size_t listed = 0;
+  MorvRomDesc d{};
+  for (u32 i = 0; MorvDrvRomInfo(&d, i) == 0; i++) {
+    if (d.nKind == 0) continue;
+    listed++;
+    const Bytes* rom = Rom(zip, i);
+    ASSERT_NE(rom, nullptr) << "ROM " << i;
+    EXPECT_EQ(rom->size(), d.nLength) << "ROM " << i;
+  }
+  EXPECT_EQ(zip.size(), listed);
+}
+
+// Where each program ROM goes in the board's host-order program block (the
+// 68000 byte at a is host byte a XOR 1): offset and gap, as the loaders read them.
+struct Piece {
+  u32 rom, host, gap;
+};
+std::vector<Piece> ProgramPieces(const std::string& game) {
+  if (game == "ffight")
+    return {{0, 1, 2}, {1, 0, 2}, {2, 0x40001, 2}, {3, 0x40000, 2}, {4, 0x80000, 1}};
+  if (game == "sf2ce") return {{0, 0, 1}, {1, 0x80000, 1}, {2, 0x100000, 1}};
+  std::vector<Piece> sf2;
+  for (u32 i = 0; i < 8; i++) sf2.push_back({i, (i / 2) * 0x40000 + ((i & 1) ^ 1), 2});
+  return sf2;
+}
+
+TEST_P(CartZip, ProgramPiecesRebuildTheProgram) {
+  Bytes host(0x180000, 0);
+  for (const Piece& p : ProgramPieces(GetParam().shortName)) {
+    const Bytes* rom = Rom(zip, p.rom);
+    ASSERT_NE(rom, nullptr) << "ROM " << p.rom;
+    for (std::size_t k = 0; k < rom->size(); k++) host.at(p.host + k * p.gap) = (*rom)[k];
+  }
+  Bytes prog = cart::ReadFile(std::string(QUARNEL_CART) + "cart-" + GetParam().layout + ".bin");
+  ASSERT_GT(prog.size(), 0x400u);
+  for (std::size_t a = 0; a < prog.size(); a++)
+    ASSERT_EQ(host[a ^ 1], prog[a]) << "68000 address " << a;
+  // The reset vector's stack pointer, as the 68000 reads it.
+  EXPECT_EQ((host[1] << 24) | (host[0] << 16) | (host[3] << 8) | host[2], CART_STACK);
+}
+
+// Graphics groups: first ROM index of each CpsLoadTiles call, and whether the
+// group holds the cartridge's bank (the others are erased).
+struct Group {
+  u32 first;
+  bool used;
+};
+std::vector<Group> GraphicsGroups(const std::string& game) {
+  if (game == "ffight") return {{5, true}};
+  if (game == "sf2ce") return {{3, true}, {7, false}, {11, true}};
+  return {{8, true}, {12, false}, {16, true}};
+}
+
+TEST_P(CartZip, GraphicsPlanesDecodeToTheDrawnBank) {
+  const Bytes pix = cart::ReadFile(std::string(QUARNEL_CART) + "bank.pix");
+  ASSERT_EQ(pix.size(), 0x200000u / 8 * 16);
+  for (const Group& g : GraphicsGroups(GetParam().shortName)) {
+    const Bytes* roms[4];
+    for (u32 k = 0; k < 4; k++) {
+      roms[k] = Rom(zip, g.first + k);
+      ASSERT_NE(roms[k], nullptr) << "ROM " << g.first + k;
+    }
+    cart::Bank bank(roms);
+    ASSERT_EQ(bank.Rows() * 16, pix.size());
+    for (std::size_t i = 0; i < pix.size(); i++)
+      ASSERT_EQ(bank.RowPen(i / 16, i % 16), g.used ? pix[i] : 15) << "group " << g.first << " pixel " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, CartZip, ::testing::ValuesIn(kGames),
+                         [](const auto& info) { return std::string(info.param.shortName); });
+
+}  // namespace
