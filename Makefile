@@ -3,6 +3,7 @@ BUILD      ?= build
 BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 60
 
 .PHONY: run test setup configure build asan fuzz bench clean
 
@@ -29,7 +30,11 @@ test: build asan
 fuzz: setup
 	@test -f build-fuzz/build.ninja || CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEL_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
-	@for f in build-fuzz/fuzz-*; do echo "== $$f"; $$f -max_total_time=60 -print_final_stats=0 build-fuzz/corpus-$$(basename $$f) 2>&1 | tail -2 || exit 1; done
+	@# Each fuzzer runs FUZZ_SECONDS on its corpus, seeded from fuzz/seeds/NAME when that exists.
+	@for f in build-fuzz/fuzz-*; do n=$${f##*fuzz-}; c=$(CURDIR)/build-fuzz/corpus-fuzz-$$n; mkdir -p $$c; \
+	  s=$(CURDIR)/fuzz/seeds/$$n; [ -d $$s ] || s=; log=build-fuzz/log-$$n; echo "== $$f"; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 $$c $$s > $$log 2>&1 || { tail -40 $$log; exit 1; }; \
+	  tail -1 $$log; done
 
 bench: build
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && { echo "== $$b"; "$$b"; }; done

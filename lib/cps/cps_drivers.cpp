@@ -1,6 +1,7 @@
 // The game table: seventeen CPS-1 games in five families. Within a family only
 // the texts, the zip list and the ROM list differ; a game's ROM list is its
 // family's full list with the rows that differ patched in.
+#include <array>
 #include <iterator>
 
 #include "cps.h"
@@ -195,20 +196,14 @@ constexpr MorvInputDesc kSf2Inputs[] = {
     Diag, Reset, DipA, DipB, DipC,
 };
 
-template <size_t N>
-struct InputArray {
-  MorvInputDesc a[N];
-};
-
 // The sf2ce list is the sf2 list with the CPU speed setting at its end.
-constexpr InputArray<std::size(kSf2Inputs) + 1> MakeSf2ceInputs() {
-  InputArray<std::size(kSf2Inputs) + 1> r{};
-  for (size_t k = 0; k < std::size(kSf2Inputs); k++) r.a[k] = kSf2Inputs[k];
-  r.a[std::size(kSf2Inputs)] = Setting("Cpu Speed (Mhz)", &nSf2ceSpeed);
+constexpr std::array<MorvInputDesc, std::size(kSf2Inputs) + 1> MakeSf2ceInputs() {
+  std::array<MorvInputDesc, std::size(kSf2Inputs) + 1> r{};
+  for (size_t k = 0; k < std::size(kSf2Inputs); k++) r[k] = kSf2Inputs[k];
+  r[std::size(kSf2Inputs)] = Setting("Cpu Speed (Mhz)", &nSf2ceSpeed);
   return r;
 }
-constexpr auto kSf2ceInputsArray = MakeSf2ceInputs();
-constexpr const auto& kSf2ceInputs = kSf2ceInputsArray.a;
+constexpr auto kSf2ceInputs = MakeSf2ceInputs();
 
 constexpr MorvInputDesc kGhoulsInputs[] = {
     P1Coin, P1Start, P1Up, P1Down, P1Left, P1Right,

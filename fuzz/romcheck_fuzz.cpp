@@ -1,0 +1,38 @@
+// The ROM check and the zip loader on any zip file: the input is the game's
+// zip, checked against a small ROM list and then loaded.
+#include <cstdint>
+
+#include "config.h"
+#include "fuzz_dir.h"
+#include "host.h"
+#include "morv.h"
+#include "romcheck.h"
+#include "test_driver.h"
+
+using apptest::TestDriver;
+
+namespace {
+int Quiet(const char*, const char*, int nFlags) { return (nFlags & HOST_BOX_YESNO) ? HOST_ANSWER_YES : 0; }
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzEnterScratchDir();
+  HostMessageBox = Quiet;
+  pMorvDriver[0] = &TestDriver::Entry;
+  MorvStartup();
+  nMorvDrvActive = 0;
+  TestDriver::Zips = {"test.zip", "none.zip"};
+  TestDriver::Roms = {{"a.bin", {0x40, 0x12345678, ROM_ESSENTIAL}},
+                      {"b.bin", {0x100, 0, ROM_GRAPHICS}},
+                      {"", {0, 0, 0}},
+                      {"c.bin", {0x10, 0xCAFEBABE, ROM_SOUND}}};
+  TestDriver::Order = {3, 1, 0};
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p, size_t n) {
+  FuzzWriteFile("roms/test.zip", p, n);
+  RomSetStartDriver();
+  MorvDrvStop();
+  return 0;
+}

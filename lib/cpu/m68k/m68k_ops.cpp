@@ -1,0 +1,1073 @@
+// The 68000 instruction set: one template per operation, specialised by size
+// and addressing mode, and the registration list that fills the dispatch table
+// in the opcode's own bit pattern.
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "cpu/m68k/m68k_alu.h"
+
+namespace m68k {
+
+Handler table[0x10000];
+
+namespace {
+
+inline u32 RegX(u32 op) { return (op >> 9) & 7; }
+inline u32 RegY(u32 op) { return op & 7; }
+
+inline void Push32(u32 v) {
+  A(7) -= 4;
+  Write32(A(7), v);
+}
+inline u32 Pop32() {
+  const u32 v = Read32(A(7));
+  A(7) += 4;
+  return v;
+}
+inline u32 Pop16() {
+  const u32 v = Read16(A(7));
+  A(7) += 2;
+  return v;
+}
+
+// Raises the privilege violation before any extension word is read.
+inline bool Privileged() {
+  if (Supervisor()) [[likely]] return true;
+  Exception(8, PC() - 2);
+  return false;
+}
+
+void Illegal(u32) { Exception(4, PC() - 2); }
+void LineA(u32) { Exception(10, PC() - 2); }
+void LineF(u32) { Exception(11, PC() - 2); }
+
+// --- Data movement -------------------------------------------------------------------
+
+// Destination times of MOVE: -(An) costs no more than (An).
+template <int M, int S>
+constexpr int kMoveDstCycles = M == Pd ? kEaCycles<Ai, S> : kEaCycles<M, S>;
+
+template <int S, int Src, int Dst>
+void Move(u32 op) {
+  const u32 v = EaRead<Src, S>(RegY(op));
+  Logic<S>(v);
+  const u32 r = RegX(op);
+  if constexpr (Dst == Dn) SetD<S>(r, v);
+  else Write<S>(EaAddress<Dst, S>(r), v);
+  if constexpr (Src == Imm && Dst == Dn) Charge(4);
+  else Charge(4 + kEaCycles<Src, S> + kMoveDstCycles<Dst, S>);
+}
+
+template <int S, int Src>
+void Movea(u32 op) {
+  A(RegX(op)) = u32(SignExtend<S>(EaRead<Src, S>(RegY(op))));
+  Charge(4 + kEaCycles<Src, S>);
+}
+
+void Moveq(u32 op) {
+  const u32 v = u32(s32(s8(op)));
+  D(RegX(op)) = v;
+  Logic<4>(v);
+  Charge(4);
+}
+
+template <int M>
+void Lea(u32 op) {
+  A(RegX(op)) = EaAddress<M, 4>(RegY(op));
+  constexpr int kCycles[kModes] = {0, 0, 12, 0, 0, 20, 12, 8, 24, 8, 12, 0};
+  Charge(kCycles[M]);
+}
+
+template <int M>
+void Pea(u32 op) {
+  const u32 a = EaAddress<M, 4>(RegY(op));
+  Push32(a);
+  constexpr int kCycles[kModes] = {0, 0, 12, 0, 0, 16, 20, 16, 20, 16, 20, 0};
+  Charge(kCycles[M]);
+}
+
+void Swap(u32 op) {
+  const u32 v = D(RegY(op));
+  D(RegY(op)) = Logic<4>((v << 16) | (v >> 16));
+  Charge(4);
+}
+
+template <int S>
+void Ext(u32 op) {
+  const u32 r = RegY(op);
+  if constexpr (S == 2) SetD<2>(r, Logic<2>(u32(s32(s8(D(r))))));
+  else D(r) = Logic<4>(u32(s32(s16(D(r)))));
+  Charge(4);
+}
+
+// EXG: the opmode (bits 7-3) picks data/data, address/address or data/address.
+template <int Kind>
+void Exg(u32 op) {
+  u32& x = Kind == 1 ? A(RegX(op)) : D(RegX(op));
+  u32& y = Kind == 0 ? D(RegY(op)) : A(RegY(op));
+  std::swap(x, y);
+  Charge(6);
+}
+
+// Register list transfers; -(An) lists are in reverse order (bit 0 is A7).
+template <bool ToMem, int S, int M>
+void Movem(u32 op) {
+  const u32 mask = Fetch16();
+  const u32 r = RegY(op);
+  int n = 0;
+  if constexpr (ToMem && M == Pd) {
+    u32 a = A(r);
+    for (int i = 0; i < 16; i++) {
+      if (mask & (1u << i)) {
+        a -= S;
+        Write<S>(a, M68kLive.nReg[15 - i]);
+        n++;
+      }
+    }
+    A(r) = a;
+  } else {
+    u32 a = M == Pi ? A(r) : EaAddress<M, S>(r);
+    for (int i = 0; i < 16; i++) {
+      if (!(mask & (1u << i))) continue;
+      if constexpr (ToMem) Write<S>(a, M68kLive.nReg[i]);
+      else M68kLive.nReg[i] = u32(SignExtend<S>(Read<S, IsProgram(M)>(a)));
+      a += S;
+      n++;
+    }
+    if constexpr (M == Pi) A(r) = a;
+  }
+  constexpr int kToMem[kModes] = {0, 0, 8, 0, 8, 12, 14, 12, 16, 0, 0, 0};
+  constexpr int kToReg[kModes] = {0, 0, 12, 12, 0, 16, 18, 16, 20, 16, 18, 0};
+  Charge((ToMem ? kToMem[M] : kToReg[M]) + n * (S == 4 ? 8 : 4));
+}
+
+// MOVEP: alternate bytes at d16(Ay); the opmode is bits 7-6.
+template <int Kind>
+void Movep(u32 op) {
+  const u32 a = A(RegY(op)) + u32(s32(s16(Fetch16())));
+  const u32 r = RegX(op);
+  if constexpr (Kind == 0) SetD<2>(r, Read8(a) << 8 | Read8(a + 2));
+  else if constexpr (Kind == 1) D(r) = Read8(a) << 24 | Read8(a + 2) << 16 | Read8(a + 4) << 8 | Read8(a + 6);
+  else {
+    const u32 v = D(r);
+    if constexpr (Kind == 3) {
+      Write8(a, v >> 24);
+      Write8(a + 2, v >> 16);
+      Write8(a + 4, v >> 8);
+      Write8(a + 6, v);
+    } else {
+      Write8(a, v >> 8);
+      Write8(a + 2, v);
+    }
+  }
+  Charge(Kind & 1 ? 24 : 16);
+}
+
+// --- Arithmetic and logic --------------------------------------------------------------
+
+enum Alu : int { kAdd, kSub, kAnd, kOr, kEor, kCmp };
+
+template <int O, int S>
+inline u32 AluOp(u32 s, u32 d) {
+  if constexpr (O == kAdd) return Add<S>(s, d);
+  else if constexpr (O == kSub) return Sub<S>(s, d);
+  else if constexpr (O == kAnd) return Logic<S>(s & d);
+  else if constexpr (O == kOr) return Logic<S>(s | d);
+  else if constexpr (O == kEor) return Logic<S>(s ^ d);
+  else {
+    Cmp<S>(s, d);
+    return d;
+  }
+}
+
+// <ea>,Dn
+template <int O, int S, int M>
+void AluToD(u32 op) {
+  const u32 s = EaRead<M, S>(RegY(op));
+  const u32 r = RegX(op);
+  const u32 res = AluOp<O, S>(s, D(r) & Size<S>::kMask);
+  if constexpr (O != kCmp) SetD<S>(r, res);
+  constexpr bool kRegLike = M == Dn || M == An || M == Imm;
+  if constexpr (O == kAdd && S == 2 && M == Imm) Charge(4);
+  else if constexpr (S != 4) Charge(4 + kEaCycles<M, S>);
+  else if constexpr (O == kCmp) Charge(6 + kEaCycles<M, S>);
+  else Charge((kRegLike ? 8 : 6) + kEaCycles<M, S>);
+}
+
+// Dn,<ea> (EOR also to a data register)
+template <int O, int S, int M>
+void AluToEa(u32 op) {
+  const u32 s = D(RegX(op)) & Size<S>::kMask;
+  Operand<M, S> o(RegY(op));
+  o.Set(AluOp<O, S>(s, o.Get()));
+  if constexpr (M == Dn) Charge(S == 4 ? 8 : 4);
+  else Charge((S == 4 ? 12 : 8) + kEaCycles<M, S>);
+}
+
+// ADDA, SUBA, CMPA: the source is sign-extended, the whole An is used.
+template <int O, int S, int M>
+void AluToA(u32 op) {
+  const u32 s = u32(SignExtend<S>(EaRead<M, S>(RegY(op))));
+  u32& a = A(RegX(op));
+  constexpr bool kRegLike = M == Dn || M == An || M == Imm;
+  if constexpr (O == kCmp) {
+    Cmp<4>(s, a);
+    Charge(6 + kEaCycles<M, S>);
+  } else {
+    a = O == kAdd ? a + s : a - s;
+    Charge((S == 2 ? 8 : kRegLike ? 8 : 6) + kEaCycles<M, S>);
+  }
+}
+
+// ORI, ANDI, SUBI, ADDI, EORI, CMPI
+template <int O, int S, int M>
+void AluImm(u32 op) {
+  const u32 s = FetchImm<S>();
+  Operand<M, S> o(RegY(op));
+  const u32 res = AluOp<O, S>(s, o.Get());
+  if constexpr (O != kCmp) o.Set(res);
+  if constexpr (M == Dn) Charge(S != 4 ? 8 : O == kCmp ? 14 : 16);
+  else if constexpr (O == kCmp) Charge((S == 4 ? 12 : 8) + kEaCycles<M, S>);
+  else Charge((S == 4 ? 20 : 12) + kEaCycles<M, S>);
+}
+
+// ADDQ, SUBQ: data 1 to 8; to An always long and without flags.
+template <int O, int S, int M>
+void AluQuick(u32 op) {
+  const u32 q = ((RegX(op) - 1) & 7) + 1;
+  if constexpr (M == An) {
+    u32& a = A(RegY(op));
+    a = O == kAdd ? a + q : a - q;
+    Charge(8);
+  } else {
+    Operand<M, S> o(RegY(op));
+    o.Set(AluOp<O, S>(q, o.Get()));
+    if constexpr (M == Dn) Charge(S == 4 ? 8 : 4);
+    else Charge((S == 4 ? 12 : 8) + kEaCycles<M, S>);
+  }
+}
+
+// ADDX, SUBX, ABCD, SBCD: Dy,Dx or -(Ay),-(Ax).
+enum Ext : int { kAddX, kSubX, kAbcd, kSbcd };
+
+template <int O, int S>
+inline u32 ExtOp(u32 s, u32 d) {
+  if constexpr (O == kAddX) return AddX<S>(s, d);
+  else if constexpr (O == kSubX) return SubX<S>(s, d);
+  else if constexpr (O == kAbcd) return Abcd(s, d);
+  else return Sbcd(s, d);
+}
+
+template <int O, int S, bool Mem>
+void ExtArith(u32 op) {
+  constexpr bool kBcd = O == kAbcd || O == kSbcd;
+  if constexpr (Mem) {
+    const u32 s = Read<S>(EaAddress<Pd, S>(RegY(op)));
+    const u32 a = EaAddress<Pd, S>(RegX(op));
+    Write<S>(a, ExtOp<O, S>(s, Read<S>(a)));
+    Charge(kBcd ? 18 : S == 4 ? 30 : 18);
+  } else {
+    const u32 r = RegX(op);
+    SetD<S>(r, ExtOp<O, S>(D(RegY(op)) & Size<S>::kMask, D(r) & Size<S>::kMask));
+    Charge(kBcd ? 6 : S == 4 ? 8 : 4);
+  }
+}
+
+template <int S>
+void Cmpm(u32 op) {
+  const u32 s = Read<S>(EaAddress<Pi, S>(RegY(op)));
+  const u32 d = Read<S>(EaAddress<Pi, S>(RegX(op)));
+  Cmp<S>(s, d);
+  Charge(S == 4 ? 20 : 12);
+}
+
+// NEGX, CLR, NEG, NOT
+enum Unary : int { kNegX, kClr, kNeg, kNot };
+
+template <int O, int S, int M>
+void UnaryOp(u32 op) {
+  Operand<M, S> o(RegY(op));
+  const u32 d = o.Get();
+  if constexpr (O == kNegX) o.Set(SubX<S>(d, 0));
+  else if constexpr (O == kClr) o.Set(Logic<S>(0));
+  else if constexpr (O == kNeg) o.Set(Sub<S>(d, 0));
+  else o.Set(Logic<S>(~d));
+  if constexpr (M == Dn) Charge(S == 4 ? 6 : 4);
+  else Charge((S == 4 ? 12 : 8) + kEaCycles<M, S>);
+}
+
+template <int M>
+void Nbcd(u32 op) {
+  Operand<M, 1> o(RegY(op));
+  o.Set(Sbcd(o.Get(), 0));
+  Charge(M == Dn ? 6 : 8 + kEaCycles<M, 1>);
+}
+
+template <int S, int M>
+void Tst(u32 op) {
+  Logic<S>(EaRead<M, S>(RegY(op)));
+  Charge(4 + kEaCycles<M, S>);
+}
+
+template <int M>
+void Tas(u32 op) {
+  Operand<M, 1> o(RegY(op));
+  const u32 v = Logic<1>(o.Get());
+  o.Set(v | 0x80);
+  Charge(M == Dn ? 4 : 14 + kEaCycles<M, 1>);
+}
+
+template <bool Signed, int M>
+void Mul(u32 op) {
+  const u32 s = EaRead<M, 2>(RegY(op));
+  u32& d = D(RegX(op));
+  d = Signed ? u32(s32(s16(s)) * s32(s16(d))) : s * (d & 0xFFFF);
+  Logic<4>(d);
+  Charge(70 + kEaCycles<M, 2>);
+}
+
+template <bool Signed, int M>
+void Div(u32 op) {
+  const u32 s = EaRead<M, 2>(RegY(op));
+  constexpr int kCycles = Signed ? 150 : 133;
+  Charge(kCycles + kEaCycles<M, 2>);
+  u32& d = D(RegX(op));
+  core.nC = 0;
+  if (s == 0) {
+    Charge(38 - kCycles);
+    core.nN = core.nV = 0;
+    core.nZ = 1;
+    Exception(5, PC());
+    return;
+  }
+  if constexpr (Signed) {
+    const s64 q = s64(s32(d)) / s16(s);
+    const s64 rem = s64(s32(d)) % s16(s);
+    if (q < -0x8000 || q > 0x7FFF) {
+      core.nV = 1;
+      core.nN = 1;
+      core.nZ = 1;
+      return;
+    }
+    d = u32(rem) << 16 | (u32(q) & 0xFFFF);
+  } else {
+    const u32 q = d / s;
+    if (q > 0xFFFF) {
+      core.nV = 1;
+      core.nN = 1;
+      core.nZ = 1;
+      return;
+    }
+    d = (d % s) << 16 | q;
+  }
+  SetNZ<2>(d);
+  core.nV = 0;
+}
+
+template <int M>
+void Chk(u32 op) {
+  const s32 bound = s16(EaRead<M, 2>(RegY(op)));
+  const s32 v = s16(D(RegX(op)));
+  Charge(10 + kEaCycles<M, 2>);
+  core.nZ = v;
+  core.nN = core.nV = core.nC = 0;
+  if (v < 0) {
+    core.nN = 1;
+    Exception(6, PC());
+  } else if (v > bound) {
+    core.nN = 0;
+    Exception(6, PC());
+  }
+}
+
+// --- Shifts and rotates ------------------------------------------------------------------
+
+enum Shift : int { kAs, kLs, kRox, kRo };
+
+template <int T, bool Left, int S>
+inline u32 ShiftOp(u32 v, u32 n) {
+  constexpr u32 kBits = Size<S>::kBits;
+  constexpr u32 kMask = Size<S>::kMask;
+  u32 res = v;
+  core.nV = 0;
+  if constexpr (T == kRox) {
+    u32 x = core.nX;
+    for (u32 i = n % (kBits + 1); i > 0; i--) {
+      if constexpr (Left) {
+        const u32 out = (res >> (kBits - 1)) & 1;
+        res = ((res << 1) | x) & kMask;
+        x = out;
+      } else {
+        const u32 out = res & 1;
+        res = (res >> 1) | (x << (kBits - 1));
+        x = out;
+      }
+    }
+    core.nX = core.nC = x;
+  } else if (n == 0) {
+    core.nC = 0;
+  } else if constexpr (T == kRo) {
+    const u32 k = n % kBits;
+    if constexpr (Left) res = k ? ((v << k) | (v >> (kBits - k))) & kMask : v;
+    else res = k ? ((v >> k) | (v << (kBits - k))) & kMask : v;
+    core.nC = Left ? res & 1 : (res >> (kBits - 1)) & 1;
+  } else if constexpr (Left) {
+    const u64 wide = u64(v) << n;
+    res = u32(wide) & kMask;
+    core.nC = u32(wide >> kBits) & 1;
+    if constexpr (T == kAs) {
+      // V: the sign bit changed at some step, i.e. the top n + 1 bits differ.
+      if (n >= kBits) core.nV = v != 0;
+      else {
+        const u32 top = u32((u64(kMask) >> (kBits - 1 - n)) << (kBits - 1 - n)) & kMask;
+        core.nV = (v & top) != 0 && (v & top) != top;
+      }
+    }
+    core.nX = core.nC;
+  } else {
+    // Right shifts of the value widened to 64 bits (sign-extended for ASR).
+    const s64 wide = T == kAs ? s64(SignExtend<S>(v)) : s64(v);
+    res = u32(wide >> n) & kMask;
+    core.nC = u32(wide >> (n - 1)) & 1;
+    core.nX = core.nC;
+  }
+  SetNZ<S>(res);
+  return res;
+}
+
+template <int T, bool Left, int S, bool RegCount>
+void ShiftReg(u32 op) {
+  const u32 c = RegX(op);
+  const u32 n = RegCount ? D(c) & 63 : ((c - 1) & 7) + 1;
+  const u32 r = RegY(op);
+  SetD<S>(r, ShiftOp<T, Left, S>(D(r) & Size<S>::kMask, n));
+  Charge((S == 4 ? 8 : 6) + 2 * int(n));
+}
+
+template <int T, bool Left, int M>
+void ShiftMem(u32 op) {
+  Operand<M, 2> o(RegY(op));
+  o.Set(ShiftOp<T, Left, 2>(o.Get(), 1));
+  Charge(8 + kEaCycles<M, 2>);
+}
+
+// --- Bit operations -------------------------------------------------------------------------
+
+enum Bit : int { kBtst, kBchg, kBclr, kBset };
+
+template <int B, bool Dynamic, int M>
+void BitOp(u32 op) {
+  u32 n = Dynamic ? D(RegX(op)) : Fetch16();
+  if constexpr (M == Dn) {
+    n &= 31;
+    u32& d = D(RegY(op));
+    core.nZ = (d >> n) & 1;
+    if constexpr (B == kBchg) d ^= 1u << n;
+    else if constexpr (B == kBclr) d &= ~(1u << n);
+    else if constexpr (B == kBset) d |= 1u << n;
+    constexpr int kBase = B == kBtst ? 6 : B == kBclr ? 8 : 6;
+    Charge(kBase + (Dynamic ? 0 : 4) + (B != kBtst && n >= 16 ? 2 : 0));
+  } else if constexpr (M == Imm) {
+    core.nZ = (FetchImm<1>() >> (n & 7)) & 1;
+    Charge(10);
+  } else {
+    n &= 7;
+    Operand<M, 1> o(RegY(op));
+    const u32 v = o.Get();
+    core.nZ = (v >> n) & 1;
+    if constexpr (B == kBchg) o.Set(v ^ (1u << n));
+    else if constexpr (B == kBclr) o.Set(v & ~(1u << n));
+    else if constexpr (B == kBset) o.Set(v | (1u << n));
+    Charge((B == kBtst ? 4 : 8) + (Dynamic ? 0 : 4) + kEaCycles<M, 1>);
+  }
+}
+
+// --- Program flow -------------------------------------------------------------------------
+
+template <int Cc>
+void Bcc8(u32 op) {
+  if (Cond(Cc)) {
+    PC() = (PC() + u32(s32(s8(op)))) & 0xFFFFFF;
+    Charge(10);
+  } else {
+    Charge(8);
+  }
+}
+
+template <int Cc>
+void Bcc16(u32) {
+  const u32 base = PC();
+  const u32 disp = u32(s32(s16(Fetch16())));
+  if (Cond(Cc)) {
+    PC() = (base + disp) & 0xFFFFFF;
+    Charge(10);
+  } else {
+    Charge(12);
+  }
+}
+
+// Displacement 0xFF: a 32-bit displacement from the 68020 on, illegal before.
+template <int Cc>
+void Bcc32(u32 op) {
+  if (M68kLive.nCpuType < 2) return Illegal(op);
+  const u32 base = PC();
+  const u32 disp = Fetch32();
+  if (Cond(Cc)) {
+    PC() = (base + disp) & 0xFFFFFF;
+    Charge(10);
+  } else {
+    Charge(12);
+  }
+}
+
+template <int Width>
+void Bsr(u32 op) {
+  if (Width == 4 && M68kLive.nCpuType < 2) return Illegal(op);
+  const u32 base = PC();
+  u32 disp = u32(s32(s8(op)));
+  if constexpr (Width == 2) disp = u32(s32(s16(Fetch16())));
+  else if constexpr (Width == 4) disp = Fetch32();
+  Push32(PC());
+  PC() = (base + disp) & 0xFFFFFF;
+  Charge(18);
+}
+
+template <int Cc>
+void Dbcc(u32 op) {
+  const u32 base = PC();
+  const u32 disp = u32(s32(s16(Fetch16())));
+  if (Cond(Cc)) {
+    Charge(12);
+    return;
+  }
+  u32& d = D(RegY(op));
+  const u32 w = (d - 1) & 0xFFFF;
+  d = (d & 0xFFFF0000) | w;
+  if (w == 0xFFFF) {
+    Charge(14);
+  } else {
+    PC() = (base + disp) & 0xFFFFFF;
+    Charge(10);
+  }
+}
+
+template <int Cc, int M>
+void Scc(u32 op) {
+  const bool t = Cond(Cc);
+  if constexpr (M == Dn) {
+    SetD<1>(RegY(op), t ? 0xFF : 0);
+    Charge(t ? 6 : 4);
+  } else {
+    Write8(EaAddress<M, 1>(RegY(op)), t ? 0xFF : 0);
+    Charge(8 + kEaCycles<M, 1>);
+  }
+}
+
+template <int M>
+void Jmp(u32 op) {
+  Jump(EaAddress<M, 4>(RegY(op)));
+  constexpr int kCycles[kModes] = {0, 0, 16, 0, 0, 10, 14, 10, 26, 10, 14, 0};
+  Charge(kCycles[M]);
+}
+
+template <int M>
+void Jsr(u32 op) {
+  const u32 a = EaAddress<M, 4>(RegY(op));
+  Push32(PC());
+  Jump(a);
+  constexpr int kCycles[kModes] = {0, 0, 24, 0, 0, 18, 22, 18, 34, 18, 22, 0};
+  Charge(kCycles[M]);
+}
+
+void Rts(u32) {
+  Jump(Pop32());
+  Charge(16);
+}
+
+void Rtr(u32) {
+  SetCcr(Pop16());
+  Jump(Pop32());
+  Charge(20);
+}
+
+void Rte(u32) {
+  if (!Privileged()) return;
+  const u32 sr = Pop16();
+  const u32 pc = Pop32();
+  SetSr(sr);
+  Jump(pc);
+  Charge(20);
+  CheckIrq();
+}
+
+// 68010: RTD #d16 returns and frees d16 more bytes of stack.
+void Rtd(u32 op) {
+  if (M68kLive.nCpuType < 1) return Illegal(op);
+  const u32 disp = u32(s32(s16(Fetch16())));
+  const u32 pc = Pop32();
+  A(7) += disp;
+  Jump(pc);
+  Charge(16);
+}
+
+void Trap(u32 op) { Exception(32 + (op & 15), PC()); }
+
+void Trapv(u32) {
+  Charge(4);
+  if (core.nV) Exception(7, PC());
+}
+
+void Link(u32 op) {
+  const u32 r = RegY(op);
+  const u32 disp = u32(s32(s16(Fetch16())));
+  const u32 v = A(r);  // LINK A7 stores the stack pointer before the push
+  A(7) -= 4;
+  Write32(A(7), v);
+  A(r) = A(7);
+  A(7) += disp;
+  Charge(16);
+}
+
+void Unlk(u32 op) {
+  const u32 r = RegY(op);
+  const u32 a = A(r);
+  const u32 v = Read32(a);
+  A(7) = a + 4;
+  A(r) = v;
+  Charge(12);
+}
+
+void Nop(u32) { Charge(4); }
+
+void Stop(u32) {
+  if (!Privileged()) return;
+  SetSr(Fetch16());
+  Charge(4);
+  if (CheckIrq()) return;
+  M68kLive.nIrq |= 0x80;
+  nM68kCyclesLeft = -4;
+}
+
+void Reset(u32) {
+  if (!Privileged()) return;
+  core.ResetCall();
+  Charge(132);
+  if (nM68kCyclesLeft < 0) core.bSkipEndTest = true;
+}
+
+// --- Status register ------------------------------------------------------------------------
+
+template <bool ToUsp>
+void MoveUsp(u32 op) {
+  if (!Privileged()) return;
+  if constexpr (ToUsp) M68kLive.nUsp = A(RegY(op));
+  else A(RegY(op)) = M68kLive.nUsp;
+  Charge(4);
+}
+
+template <int M>
+void MoveToSr(u32 op) {
+  if (!Privileged()) return;
+  SetSr(EaRead<M, 2>(RegY(op)));
+  Charge(12 + kEaCycles<M, 2>);
+  CheckIrq();
+}
+
+template <int M>
+void MoveToCcr(u32 op) {
+  SetCcr(EaRead<M, 2>(RegY(op)));
+  Charge(12 + kEaCycles<M, 2>);
+}
+
+// MOVE from SR, and (68010) from CCR.
+template <bool Ccr, int M>
+void MoveFromSr(u32 op) {
+  if (Ccr && M68kLive.nCpuType < 1) return Illegal(op);
+  const u32 v = Ccr ? GetCcr() : GetSr();
+  if constexpr (M == Dn) {
+    SetD<2>(RegY(op), v);
+    Charge(6);
+  } else {
+    Write16(EaAddress<M, 2>(RegY(op)), v);
+    Charge(8 + kEaCycles<M, 2>);
+  }
+}
+
+template <int O, bool Sr>
+void LogicToSr(u32) {
+  if (Sr && !Privileged()) return;
+  const u32 imm = Fetch16();
+  const u32 cur = GetSr();
+  const u32 v = O == kAnd ? cur & imm : O == kOr ? cur | imm : cur ^ imm;
+  if constexpr (Sr) SetSr(v);
+  else SetCcr(v);
+  Charge(20);
+  if constexpr (Sr) CheckIrq();
+}
+
+// 68010: MOVEC Rc,Rn (0x4E7A) and Rn,Rc (0x4E7B).
+template <bool ToControl>
+void Movec(u32 op) {
+  if (M68kLive.nCpuType < 1) return Illegal(op);
+  if (!Privileged()) return;
+  const u32 ext = Fetch16();
+  u32* c = nullptr;
+  switch (ext & 0xFFF) {
+    case 0x000: c = &M68kLive.nSfc; break;
+    case 0x001: c = &M68kLive.nDfc; break;
+    case 0x800: c = &M68kLive.nUsp; break;
+    case 0x801: c = &M68kLive.nVbr; break;
+    default: return Exception(4, PC() - 4);
+  }
+  u32& r = M68kLive.nReg[ext >> 12];
+  if constexpr (ToControl) *c = (c == &M68kLive.nSfc || c == &M68kLive.nDfc) ? r & 7 : r;
+  else r = *c;
+  Charge(ToControl ? 10 : 12);
+}
+
+// --- The registration list --------------------------------------------------------------
+
+// A pattern is 16 characters of 0, 1 and free bits (any other letter), spaces
+// ignored; "eeeeee" is the mode/register field of a source, "EEEEEE" the
+// register/mode field of a MOVE destination.
+struct Pattern {
+  u16 nValue = 0, nFixed = 0;
+};
+
+constexpr const char* kModeBits[kModes] = {"000rrr", "001rrr", "010rrr", "011rrr", "100rrr", "101rrr",
+                                           "110rrr", "111000", "111001", "111010", "111011", "111100"};
+
+Pattern Parse(const char* pat, int src, int dst) {
+  char bits[17];
+  int n = 0;
+  for (const char* p = pat; *p && n < 16; p++) {
+    if (*p == ' ') continue;
+    bits[n++] = *p;
+  }
+  bits[n] = 0;
+  for (int i = 0; i + 6 <= n; i++) {
+    if (src >= 0 && std::string_view(bits + i, 6) == "eeeeee") {
+      std::memcpy(bits + i, kModeBits[src], 6);
+    } else if (dst >= 0 && std::string_view(bits + i, 6) == "EEEEEE") {
+      std::memcpy(bits + i, kModeBits[dst] + 3, 3);
+      std::memcpy(bits + i + 3, kModeBits[dst], 3);
+    }
+  }
+  Pattern r;
+  for (int i = 0; i < 16; i++) {
+    const u16 bit = u16(0x8000 >> i);
+    if (bits[i] == '0' || bits[i] == '1') r.nFixed |= bit;
+    if (bits[i] == '1') r.nValue |= bit;
+  }
+  return r;
+}
+
+void Reg(const char* pat, Handler h, int src = -1, int dst = -1) {
+  const Pattern p = Parse(pat, src, dst);
+  const u16 nFree = u16(~p.nFixed);
+  // Walk every combination of the free bits.
+  u16 sub = 0;
+  do {
+    table[p.nValue | sub] = h;
+    sub = u16((sub - nFree) & nFree);
+  } while (sub != 0);
+}
+
+template <int... I, typename F>
+void ForEach(std::integer_sequence<int, I...>, F f) {
+  (f.template operator()<I>(), ...);
+}
+
+// Registers make<M>() for every mode M in the set.
+template <u32 Modes, typename F>
+void RegEa(const char* pat, F make) {
+  ForEach(std::make_integer_sequence<int, kModes>{}, [&]<int M>() {
+    if constexpr ((Modes & (1u << M)) != 0) Reg(pat, make.template operator()<M>(), M);
+  });
+}
+
+constexpr int kSizes[3] = {1, 2, 4};
+constexpr const char* kSizeBits[3] = {"00", "01", "10"};
+
+// A pattern with "ss" replaced by the standard size field.
+std::string Sized(const char* pat, int i) {
+  std::string s(pat);
+  const size_t at = s.find("ss");
+  s.replace(at, 2, kSizeBits[i]);
+  return s;
+}
+
+template <u32 Modes, typename F>
+void RegSized(const char* pat, F make) {
+  ForEach(std::make_integer_sequence<int, 3>{}, [&]<int I>() {
+    constexpr int S = kSizes[I];
+    // Address registers are never byte operands.
+    constexpr u32 kModesOfSize = S == 1 ? Modes & ~(1u << An) : Modes;
+    RegEa<kModesOfSize>(Sized(pat, I).c_str(), [&]<int M>() { return make.template operator()<S, M>(); });
+  });
+}
+
+template <int O, u32 SrcModes>
+void RegAlu(const char* toD, const char* toEa, const char* toA) {
+  RegSized<SrcModes>(toD, []<int S, int M>() { return &AluToD<O, S, M>; });
+  if (toEa) RegSized<kMemAlt>(toEa, []<int S, int M>() { return &AluToEa<O, S, M>; });
+  if (toA) {
+    std::string w(toA), l(toA);
+    w.replace(w.find('s'), 1, "0");
+    l.replace(l.find('s'), 1, "1");
+    RegEa<kAll>(w.c_str(), []<int M>() { return &AluToA<O, 2, M>; });
+    RegEa<kAll>(l.c_str(), []<int M>() { return &AluToA<O, 4, M>; });
+  }
+}
+
+template <int O>
+void RegExt(const char* reg, const char* mem, bool sized) {
+  ForEach(std::make_integer_sequence<int, 3>{}, [&]<int I>() {
+    constexpr int S = kSizes[I];
+    if (!sized && S != 1) return;
+    Reg(sized ? Sized(reg, I).c_str() : reg, &ExtArith<O, S, false>);
+    Reg(sized ? Sized(mem, I).c_str() : mem, &ExtArith<O, S, true>);
+  });
+}
+
+template <int Cc>
+void RegCond() {
+  const std::string cc = std::string("0101") + char('0' + ((Cc >> 3) & 1)) + char('0' + ((Cc >> 2) & 1)) +
+                         char('0' + ((Cc >> 1) & 1)) + char('0' + (Cc & 1));
+  RegEa<kDataAlt>((cc + "11eeeeee").c_str(), []<int M>() { return &Scc<Cc, M>; });
+  Reg((cc + "11001rrr").c_str(), &Dbcc<Cc>);
+  if (Cc == 1) return;  // BSR sits where "branch never" would be
+  const std::string b = "0110" + cc.substr(4);
+  Reg((b + "xxxxxxxx").c_str(), &Bcc8<Cc>);
+  Reg((b + "00000000").c_str(), &Bcc16<Cc>);
+  Reg((b + "11111111").c_str(), &Bcc32<Cc>);
+}
+
+template <int T, bool Left>
+void RegShift() {
+  const char dir = Left ? '1' : '0';
+  const char t1 = char('0' + (T >> 1)), t0 = char('0' + (T & 1));
+  ForEach(std::make_integer_sequence<int, 3>{}, [&]<int I>() {
+    constexpr int S = kSizes[I];
+    std::string imm = std::string("1110ccc") + dir + kSizeBits[I] + "0" + t1 + t0 + "rrr";
+    std::string reg = std::string("1110ccc") + dir + kSizeBits[I] + "1" + t1 + t0 + "rrr";
+    Reg(imm.c_str(), &ShiftReg<T, Left, S, false>);
+    Reg(reg.c_str(), &ShiftReg<T, Left, S, true>);
+  });
+  const std::string mem = std::string("11100") + t1 + t0 + dir + "11eeeeee";
+  RegEa<kMemAlt>(mem.c_str(), []<int M>() { return &ShiftMem<T, Left, M>; });
+}
+
+template <int B>
+void RegBit() {
+  const std::string t = std::string(1, char('0' + (B >> 1))) + char('0' + (B & 1));
+  constexpr u32 kDst = B == kBtst ? kData : kDataAlt;
+  RegEa<kDst>(("0000rrr1" + t + "eeeeee").c_str(), []<int M>() { return &BitOp<B, true, M>; });
+  RegEa<kDst & ~(1u << Imm)>(("00001000" + t + "eeeeee").c_str(), []<int M>() { return &BitOp<B, false, M>; });
+}
+
+template <bool ToMem>
+void RegMovem() {
+  constexpr u32 kToMem = kCtrlAlt | 1u << Pd;
+  constexpr u32 kToReg = kCtrl | 1u << Pi;
+  const char* w = ToMem ? "0100100010eeeeee" : "0100110010eeeeee";
+  const char* l = ToMem ? "0100100011eeeeee" : "0100110011eeeeee";
+  RegEa<ToMem ? kToMem : kToReg>(w, []<int M>() { return &Movem<ToMem, 2, M>; });
+  RegEa<ToMem ? kToMem : kToReg>(l, []<int M>() { return &Movem<ToMem, 4, M>; });
+}
+
+template <int S>
+void RegMove(const char* pat) {
+  ForEach(std::make_integer_sequence<int, kModes>{}, [&]<int Src>() {
+    if (S == 1 && Src == An) return;
+    ForEach(std::make_integer_sequence<int, 9>{}, [&]<int Dst>() {
+      if constexpr (Dst == An) {
+        if (S != 1) Reg(pat, &Movea<S, Src>, Src, Dst);
+      } else {
+        Reg(pat, &Move<S, Src, Dst>, Src, Dst);
+      }
+    });
+  });
+}
+
+}  // namespace
+
+void BuildTable() {
+  static bool bBuilt = false;
+  if (bBuilt) return;
+  bBuilt = true;
+  for (u32 op = 0; op < 0x10000; op++) table[op] = Illegal;
+  Reg("1010 xxxx xxxx xxxx", LineA);
+  Reg("1111 xxxx xxxx xxxx", LineF);
+
+  // Immediate operations, bit operations, MOVEP
+  RegSized<kDataAlt>("0000 0000 ss eeeeee", []<int S, int M>() { return &AluImm<kOr, S, M>; });
+  RegSized<kDataAlt>("0000 0010 ss eeeeee", []<int S, int M>() { return &AluImm<kAnd, S, M>; });
+  RegSized<kDataAlt>("0000 0100 ss eeeeee", []<int S, int M>() { return &AluImm<kSub, S, M>; });
+  RegSized<kDataAlt>("0000 0110 ss eeeeee", []<int S, int M>() { return &AluImm<kAdd, S, M>; });
+  RegSized<kDataAlt>("0000 1010 ss eeeeee", []<int S, int M>() { return &AluImm<kEor, S, M>; });
+  RegSized<kDataAlt>("0000 1100 ss eeeeee", []<int S, int M>() { return &AluImm<kCmp, S, M>; });
+  Reg("0000 0000 0011 1100", &LogicToSr<kOr, false>);
+  Reg("0000 0000 0111 1100", &LogicToSr<kOr, true>);
+  Reg("0000 0010 0011 1100", &LogicToSr<kAnd, false>);
+  Reg("0000 0010 0111 1100", &LogicToSr<kAnd, true>);
+  Reg("0000 1010 0011 1100", &LogicToSr<kEor, false>);
+  Reg("0000 1010 0111 1100", &LogicToSr<kEor, true>);
+  RegBit<kBtst>();
+  RegBit<kBchg>();
+  RegBit<kBclr>();
+  RegBit<kBset>();
+  Reg("0000 rrr1 0000 1rrr", &Movep<0>);
+  Reg("0000 rrr1 0100 1rrr", &Movep<1>);
+  Reg("0000 rrr1 1000 1rrr", &Movep<2>);
+  Reg("0000 rrr1 1100 1rrr", &Movep<3>);
+
+  // MOVE, MOVEA
+  RegMove<1>("0001 EEEEEE eeeeee");
+  RegMove<4>("0010 EEEEEE eeeeee");
+  RegMove<2>("0011 EEEEEE eeeeee");
+
+  // Miscellaneous
+  RegSized<kDataAlt>("0100 0000 ss eeeeee", []<int S, int M>() { return &UnaryOp<kNegX, S, M>; });
+  RegSized<kDataAlt>("0100 0010 ss eeeeee", []<int S, int M>() { return &UnaryOp<kClr, S, M>; });
+  RegSized<kDataAlt>("0100 0100 ss eeeeee", []<int S, int M>() { return &UnaryOp<kNeg, S, M>; });
+  RegSized<kDataAlt>("0100 0110 ss eeeeee", []<int S, int M>() { return &UnaryOp<kNot, S, M>; });
+  RegEa<kDataAlt>("0100 0000 11 eeeeee", []<int M>() { return &MoveFromSr<false, M>; });
+  RegEa<kDataAlt>("0100 0010 11 eeeeee", []<int M>() { return &MoveFromSr<true, M>; });
+  RegEa<kData>("0100 0100 11 eeeeee", []<int M>() { return &MoveToCcr<M>; });
+  RegEa<kData>("0100 0110 11 eeeeee", []<int M>() { return &MoveToSr<M>; });
+  RegEa<kData>("0100 rrr1 10 eeeeee", []<int M>() { return &Chk<M>; });
+  RegEa<kCtrl>("0100 rrr1 11 eeeeee", []<int M>() { return &Lea<M>; });
+  RegEa<kDataAlt>("0100 1000 00 eeeeee", []<int M>() { return &Nbcd<M>; });
+  RegEa<kCtrl>("0100 1000 01 eeeeee", []<int M>() { return &Pea<M>; });
+  RegMovem<true>();
+  RegMovem<false>();
+  Reg("0100 1000 0100 0rrr", &Swap);
+  Reg("0100 1000 1000 0rrr", &Ext<2>);
+  Reg("0100 1000 1100 0rrr", &Ext<4>);
+  RegSized<kDataAlt>("0100 1010 ss eeeeee", []<int S, int M>() { return &Tst<S, M>; });
+  RegEa<kDataAlt>("0100 1010 11 eeeeee", []<int M>() { return &Tas<M>; });
+  Reg("0100 1010 1111 1100", Illegal);
+  Reg("0100 1110 0100 xxxx", &Trap);
+  Reg("0100 1110 0101 0rrr", &Link);
+  Reg("0100 1110 0101 1rrr", &Unlk);
+  Reg("0100 1110 0110 0rrr", &MoveUsp<true>);
+  Reg("0100 1110 0110 1rrr", &MoveUsp<false>);
+  Reg("0100 1110 0111 0000", &Reset);
+  Reg("0100 1110 0111 0001", &Nop);
+  Reg("0100 1110 0111 0010", &Stop);
+  Reg("0100 1110 0111 0011", &Rte);
+  Reg("0100 1110 0111 0100", &Rtd);
+  Reg("0100 1110 0111 0101", &Rts);
+  Reg("0100 1110 0111 0110", &Trapv);
+  Reg("0100 1110 0111 0111", &Rtr);
+  Reg("0100 1110 0111 1010", &Movec<false>);
+  Reg("0100 1110 0111 1011", &Movec<true>);
+  RegEa<kCtrl>("0100 1110 10 eeeeee", []<int M>() { return &Jsr<M>; });
+  RegEa<kCtrl>("0100 1110 11 eeeeee", []<int M>() { return &Jmp<M>; });
+
+  // ADDQ, SUBQ, Scc, DBcc; Bcc, BSR; MOVEQ
+  RegSized<kAlt>("0101 ddd0 ss eeeeee", []<int S, int M>() { return &AluQuick<kAdd, S, M>; });
+  RegSized<kAlt>("0101 ddd1 ss eeeeee", []<int S, int M>() { return &AluQuick<kSub, S, M>; });
+  ForEach(std::make_integer_sequence<int, 16>{}, []<int Cc>() { RegCond<Cc>(); });
+  Reg("0110 0001 xxxx xxxx", &Bsr<1>);
+  Reg("0110 0001 0000 0000", &Bsr<2>);
+  Reg("0110 0001 1111 1111", &Bsr<4>);
+  Reg("0111 xxxx xxxx xxxx", &Moveq);
+
+  // OR, DIVU, DIVS, SBCD
+  RegAlu<kOr, kData>("1000 rrr0 ss eeeeee", "1000 rrr1 ss eeeeee", nullptr);
+  RegEa<kData>("1000 rrr0 11 eeeeee", []<int M>() { return &Div<false, M>; });
+  RegEa<kData>("1000 rrr1 11 eeeeee", []<int M>() { return &Div<true, M>; });
+  RegExt<kSbcd>("1000 xxx1 0000 0yyy", "1000 xxx1 0000 1yyy", false);
+
+  // SUB, SUBA, SUBX
+  RegAlu<kSub, kAll>("1001 rrr0 ss eeeeee", "1001 rrr1 ss eeeeee", "1001 rrrs 11 eeeeee");
+  RegExt<kSubX>("1001 xxx1 ss00 0yyy", "1001 xxx1 ss00 1yyy", true);
+
+  // CMP, CMPA, EOR, CMPM
+  RegAlu<kCmp, kAll>("1011 rrr0 ss eeeeee", nullptr, "1011 rrrs 11 eeeeee");
+  RegSized<kDataAlt>("1011 rrr1 ss eeeeee", []<int S, int M>() { return &AluToEa<kEor, S, M>; });
+  Reg("1011 xxx1 0000 1yyy", &Cmpm<1>);
+  Reg("1011 xxx1 0100 1yyy", &Cmpm<2>);
+  Reg("1011 xxx1 1000 1yyy", &Cmpm<4>);
+
+  // AND, MULU, MULS, ABCD, EXG
+  RegAlu<kAnd, kData>("1100 rrr0 ss eeeeee", "1100 rrr1 ss eeeeee", nullptr);
+  RegEa<kData>("1100 rrr0 11 eeeeee", []<int M>() { return &Mul<false, M>; });
+  RegEa<kData>("1100 rrr1 11 eeeeee", []<int M>() { return &Mul<true, M>; });
+  RegExt<kAbcd>("1100 xxx1 0000 0yyy", "1100 xxx1 0000 1yyy", false);
+  Reg("1100 xxx1 0100 0yyy", &Exg<0>);
+  Reg("1100 xxx1 0100 1yyy", &Exg<1>);
+  Reg("1100 xxx1 1000 1yyy", &Exg<2>);
+
+  // ADD, ADDA, ADDX
+  RegAlu<kAdd, kAll>("1101 rrr0 ss eeeeee", "1101 rrr1 ss eeeeee", "1101 rrrs 11 eeeeee");
+  RegExt<kAddX>("1101 xxx1 ss00 0yyy", "1101 xxx1 ss00 1yyy", true);
+
+  // Shifts and rotates
+  RegShift<kAs, false>();
+  RegShift<kAs, true>();
+  RegShift<kLs, false>();
+  RegShift<kLs, true>();
+  RegShift<kRox, false>();
+  RegShift<kRox, true>();
+  RegShift<kRo, false>();
+  RegShift<kRo, true>();
+}
+
+namespace {
+
+// An instruction whose words are not all inside the fetch window: either the
+// code has moved to another block, or it lies at the very end of one, or in no
+// block at all. The words are gathered one by one through the fetch table, so
+// nothing outside the mapped blocks is read.
+void SlowStep() {
+  const u32 pc = PC() & 0xFFFFFF;
+  M68kSetPc(pc);
+  if (pc - core.nWinLo < core.nWinLen) return;
+  if (!Page(pM68kMap->pFetch, pc)) {
+    Exception(4, pc);
+    return;
+  }
+  u8 buf[16];
+  for (u32 i = 0; i < 8; i++) {
+    const u32 a = pc + 2 * i;
+    const u8* p = Page(pM68kMap->pFetch, a);
+    Store16(buf + 2 * i, p ? Load16(p + (a & 0x3FFE)) : 0);
+  }
+  core.nFetchBase = reinterpret_cast<uintptr_t>(buf) - pc;
+  const u32 op = Load16(buf);
+  PC() = pc + 2;
+  table[op](op);
+  M68kSetPc(PC());
+}
+
+}  // namespace
+
+void Execute() {
+  if (M68kLive.nIrq & 7) CheckIrq();
+  if (M68kLive.nIrq & 0x80) {
+    nM68kCyclesLeft = 0;  // still stopped: the whole run passes
+    return;
+  }
+  if (nM68kCyclesLeft < 0) return;
+  core.bSkipEndTest = false;
+  for (;;) {
+    const u32 pc = PC();
+    if (pc - core.nWinLo < core.nWinLen) [[likely]] {
+      const u32 op = Load16(reinterpret_cast<const u8*>(core.nFetchBase + pc));
+      PC() = pc + 2;
+      table[op](op);
+    } else {
+      SlowStep();
+    }
+    if (nM68kCyclesLeft < 0) [[unlikely]] {
+      if (!core.bSkipEndTest) return;
+      core.bSkipEndTest = false;
+    }
+  }
+}
+
+}  // namespace m68k

@@ -1,0 +1,385 @@
+// The 68000 interface and the core's run, interrupt and exception machinery.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <random>
+#include <vector>
+
+#include "cpu/m68k/m68k.h"
+
+namespace {
+
+constexpr u32 kCode = 0x1000;
+constexpr u32 kStack = 0x8000;
+
+// One processor with 64 KB of RAM at 0 (read, write, fetch), reset into
+// supervisor mode at kCode; vector V points at 0x4000 + 0x10 * V.
+class M68k : public ::testing::Test {
+ protected:
+  std::vector<u8> ram = std::vector<u8>(0x10000);
+
+  void SetUp() override {
+    ASSERT_EQ(M68kInit(1), 0);
+    M68kOpen(0);
+    M68kMapMemory(ram.data(), 0, 0xFFFF, M68K_MAP_READ | M68K_MAP_WRITE | M68K_MAP_FETCH);
+    PutLong(0, kStack);
+    PutLong(4, kCode);
+    for (u32 v = 2; v < 256; v++) {
+      PutLong(4 * v, Handler(v));
+      Put(Handler(v), {0x4E71, 0x4E71, 0x4E71, 0x4E71});  // NOPs
+    }
+    M68kReset();
+  }
+  void TearDown() override {
+    M68kExit();
+    MorvAreaCallback = nullptr;
+  }
+
+  static u32 Handler(u32 v) { return 0x4000 + 0x10 * v; }
+  void Put(u32 a, std::initializer_list<u16> words) {
+    for (u16 w : words) {
+      std::memcpy(&ram[a], &w, 2);
+      a += 2;
+    }
+  }
+  void PutLong(u32 a, u32 v) { Put(a, {u16(v >> 16), u16(v)}); }
+  u16 Word(u32 a) const {
+    u16 w;
+    std::memcpy(&w, &ram[a], 2);
+    return w;
+  }
+  u32 Long(u32 a) const { return u32(Word(a)) << 16 | Word(a + 2); }
+  u32 Sp() const { return M68kLive.nReg[15]; }
+};
+
+TEST_F(M68k, MapMemoryFillsEveryPageOfTheRange) {
+  std::vector<u8> block(0x30000);
+  M68kMapMemory(block.data(), 0x900000, 0x92FFFF, 7);
+  for (u32 page = 0x23F; page <= 0x24C; page++) {
+    u8* want = page >= 0x240 && page <= 0x24B ? block.data() + (page - 0x240) * 0x4000 : nullptr;
+    EXPECT_EQ(pM68kMap->pRead[page], want) << page;
+    EXPECT_EQ(pM68kMap->pWrite[page], want) << page;
+    EXPECT_EQ(pM68kMap->pFetch[page], want) << page;
+  }
+  const u8 before = block[0];
+  M68kMapMemory(block.data(), 0x904000, 0x903FFF, 7);  // first page above the last address
+  EXPECT_EQ(block[0], before);
+  EXPECT_EQ(pM68kMap->pRead[0x241], block.data() + 0x4000);
+}
+
+TEST_F(M68k, WordWriteToReadOnlyPageChangesNothing) {
+  std::vector<u8> rom(0x4000, 0);
+  rom[0x11] = 0xAB;  // 68000 byte 0x10 of the page
+  M68kMapMemory(rom.data(), 0x100000, 0x103FFF, M68K_MAP_READ | M68K_MAP_FETCH);
+  M68kLive.nReg[0] = 0x1234;
+  M68kLive.nReg[8] = 0x100010;
+  Put(kCode, {0x3080, 0x3210});  // MOVE.W D0,(A0); MOVE.W (A0),D1
+  M68kRun(8);
+  EXPECT_EQ(M68kLive.nReg[1] & 0xFFFF, 0xAB00u);
+}
+
+u32 ByteOfAddress(u32 a) { return (a & 0xFF) | 0xFFFFFF00; }  // high bits must be dropped
+
+TEST_F(M68k, DefaultHandlersComposeWiderAccessesBigEndian) {
+  pM68kMap->ReadByte = ByteOfAddress;
+  EXPECT_EQ(pM68kMap->ReadWord(0x80010), 0x1011u);
+  EXPECT_EQ(pM68kMap->ReadLong(0x80010), 0x10111213u);
+
+  static std::vector<std::pair<u32, u8>> writes;
+  writes.clear();
+  pM68kMap->WriteByte = [](u32 a, u8 v) { writes.push_back({a, v}); };
+  pM68kMap->WriteLong(0x80020, 0xA1B2C3D4);
+  const std::vector<std::pair<u32, u8>> want = {{0x80020, 0xA1}, {0x80021, 0xB2}, {0x80022, 0xC3}, {0x80023, 0xD4}};
+  EXPECT_EQ(writes, want);
+}
+
+TEST_F(M68k, HandlerSeesProgramCounterPastTheWordsFetched) {
+  static u32 seenPc, seenAddress, seenValue;
+  pM68kMap->WriteWord = [](u32 a, u16 v) {
+    seenPc = M68kLive.nPc;
+    seenAddress = a;
+    seenValue = v;
+  };
+  M68kLive.nReg[0] = 0xBEEF;
+  Put(kCode, {0x33C0, 0x0005, 0x0000});  // MOVE.W D0,$50000
+  M68kRun(0);
+  EXPECT_EQ(seenPc, kCode + 6);
+  EXPECT_EQ(seenAddress, 0x50000u);
+  EXPECT_EQ(seenValue, 0xBEEFu);
+}
+
+TEST_F(M68k, ResetLoadsStackAndProgramCounterAndKeepsFlags) {
+  M68kLive.nSr = 0;
+  M68kLive.nFlags = M68K_FLAG_Z | M68K_FLAG_C;
+  M68kLive.nReg[3] = 0x33;
+  M68kReset();
+  EXPECT_EQ(M68kLive.nSr, 0x27u);
+  EXPECT_EQ(M68kLive.nFlags, M68K_FLAG_Z | M68K_FLAG_C);
+  EXPECT_EQ(Sp(), kStack);
+  EXPECT_EQ(M68kLive.nPc, kCode);
+  EXPECT_EQ(M68kLive.nReg[3], 0x33u);
+}
+
+std::vector<u8> saved;
+int SaveArea(const MorvStateArea* a) {
+  EXPECT_STREQ(a->szName, "68000");
+  saved.assign(static_cast<u8*>(a->pBase), static_cast<u8*>(a->pBase) + a->nSize);
+  return 0;
+}
+int LoadArea(const MorvStateArea* a) {
+  EXPECT_EQ(a->nSize, saved.size());
+  std::memcpy(a->pBase, saved.data(), saved.size());
+  return 0;
+}
+
+TEST_F(M68k, ScanRestoresRegistersWithCallbackCellsZero) {
+  for (int i = 0; i < 16; i++) M68kLive.nReg[i] = 0x1000 * i + 7;
+  M68kLive.nFlags = M68K_FLAG_N | M68K_FLAG_V;
+  M68kLive.nX = 1;
+  M68kSetPc(0x2468);
+  M68kClose();
+  MorvAreaCallback = SaveArea;
+  M68kScan(SCAN_READ);
+  ASSERT_EQ(saved.size(), 128u);
+  M68kRegs stored;
+  std::memcpy(&stored, saved.data(), 128);
+  EXPECT_EQ(stored.nIrqAck, 0u);
+  EXPECT_EQ(stored.nResetCell, 0u);
+  EXPECT_EQ(stored.nPc, 0x2468u);
+
+  M68kOpen(0);
+  M68kReset();
+  M68kLive.nReg[5] = 0;
+  M68kClose();
+  MorvAreaCallback = LoadArea;
+  M68kScan(SCAN_WRITE);
+  M68kOpen(0);
+  EXPECT_EQ(M68kLive.nReg[5], 0x5007u);
+  EXPECT_EQ(M68kLive.nPc, 0x2468u);
+  EXPECT_EQ(M68kLive.nFlags & 0x8C1, M68K_FLAG_N | M68K_FLAG_V);
+  EXPECT_EQ(M68kLive.nX & 1, 1u);
+  EXPECT_EQ(0, std::memcmp(&M68kLive, saved.data(), 128));
+}
+
+TEST_F(M68k, RunLengthFollowsTheCycleCount) {
+  Put(kCode, {0x4E71, 0x4E71, 0x4E71, 0x4E71});
+  EXPECT_EQ(M68kRun(-1), 0);  // negative: nothing runs
+  EXPECT_EQ(M68kLive.nPc, kCode);
+  EXPECT_EQ(M68kRun(0), 4);  // zero: exactly one instruction
+  EXPECT_EQ(M68kLive.nPc, kCode + 2);
+  EXPECT_EQ(M68kRun(5), 8);  // runs until the count goes below zero
+  EXPECT_EQ(M68kLive.nPc, kCode + 6);
+}
+
+TEST_F(M68k, StoppedProcessorSkipsRunsUntilAnAdmittedInterrupt) {
+  Put(kCode, {0x4E72, 0x2000});  // STOP #$2000
+  EXPECT_EQ(M68kRun(100), 104);
+  EXPECT_EQ(M68kLive.nIrq, 0x80u);
+  EXPECT_EQ(M68kRun(500), 500);
+  EXPECT_EQ(M68kLive.nPc, kCode + 4);
+
+  M68kSetIrq(2);
+  EXPECT_EQ(M68kRun(-1), 0 + 46);  // taken on entry, then the run ends
+  EXPECT_EQ(M68kLive.nPc, Handler(26));
+  EXPECT_EQ(M68kLive.nIrq, 0u);
+  EXPECT_EQ(M68kLive.nSr, 0x22u);
+  EXPECT_EQ(Long(Sp() + 2), kCode + 4);
+  EXPECT_EQ(Word(Sp()), 0x2000u);  // the SR that STOP loaded
+}
+
+TEST_F(M68k, StopTakesAPendingInterruptAtOnce) {
+  M68kSetIrq(2);
+  Put(kCode, {0x4E72, 0x2000});
+  M68kRun(-1);  // mask 7 after reset: nothing taken on entry
+  EXPECT_EQ(M68kLive.nIrq, 2u);
+  M68kRun(0);
+  EXPECT_EQ(M68kLive.nIrq & 0x80, 0u);
+  EXPECT_EQ(M68kLive.nPc, Handler(26));
+}
+
+TEST_F(M68k, MaskedInterruptDoesNotWakeAStoppedProcessor) {
+  Put(kCode, {0x4E72, 0x2300});  // STOP #$2300
+  M68kRun(0);
+  M68kSetIrq(3);
+  EXPECT_EQ(M68kRun(100), 100);
+  EXPECT_EQ(M68kLive.nPc, kCode + 4);
+  EXPECT_EQ(M68kLive.nIrq, 0x83u);
+  M68kSetIrq(4);
+  M68kRun(-1);
+  EXPECT_EQ(M68kLive.nPc, Handler(28));
+}
+
+TEST_F(M68k, InterruptPriorityAgainstTheMask) {
+  struct Case {
+    u32 nMask, nLevel;
+    bool bTaken;
+  };
+  const Case cases[] = {{7, 7, true}, {2, 2, false}, {2, 3, true}, {0, 1, true}, {6, 5, false}};
+  for (const Case& c : cases) {
+    M68kReset();
+    M68kLive.nSr = 0x20 | c.nMask;
+    M68kLive.nIrq = 0;
+    M68kSetIrq(int(c.nLevel));
+    M68kRun(-1);
+    EXPECT_EQ(M68kLive.nPc == Handler(24 + c.nLevel), c.bTaken) << c.nMask << " " << c.nLevel;
+    EXPECT_EQ(M68kLive.nIrq, c.bTaken ? 0u : c.nLevel);
+    if (c.bTaken) {
+      EXPECT_EQ(M68kLive.nSr & 7, c.nLevel);
+    }
+  }
+}
+
+TEST_F(M68k, InterruptAcknowledgeMayChooseTheVector) {
+  M68kSetIrqAck([](int level) { return level == 5 ? 0x40 : -1; });
+  M68kLive.nSr = 0x20;
+  M68kSetIrq(5);
+  EXPECT_EQ(M68kRun(-1), 0);  // vectors above 47 charge nothing
+  EXPECT_EQ(M68kLive.nPc, Handler(0x40));
+  M68kSetIrq(6);
+  M68kRun(-1);
+  EXPECT_EQ(M68kLive.nPc, Handler(30));
+}
+
+TEST_F(M68k, TrapStacksTheNextInstruction) {
+  Put(kCode, {0x4E43});  // TRAP #3
+  EXPECT_EQ(M68kRun(0), 38);
+  EXPECT_EQ(M68kLive.nPc, Handler(35));
+  EXPECT_EQ(Sp(), kStack - 6);
+  EXPECT_EQ(Long(Sp() + 2), kCode + 2);
+}
+
+TEST_F(M68k, IllegalStacksItselfAndRteReturnsThere) {
+  struct Case {
+    u16 op;
+    u32 vector;
+  };
+  const Case cases[] = {{0x4AFC, 4}, {0xA123, 10}, {0xF800, 11}, {0x4E7A, 4}, {0x42C0, 4}, {0x4E74, 4}};
+  for (const Case& c : cases) {
+    M68kReset();
+    Put(kCode, {c.op, 0x0801});
+    Put(Handler(c.vector), {0x4E73});  // RTE
+    EXPECT_EQ(M68kRun(0), 38) << c.op;
+    EXPECT_EQ(M68kLive.nPc, Handler(c.vector)) << c.op;
+    EXPECT_EQ(Long(Sp() + 2), kCode) << c.op;
+    M68kRun(0);
+    EXPECT_EQ(M68kLive.nPc, kCode) << c.op;
+  }
+}
+
+TEST_F(M68k, PrivilegedInstructionsTrapInUserMode) {
+  const u16 ops[] = {0x4E72, 0x4E70, 0x4E73, 0x46C0, 0x027C, 0x4E60};  // STOP RESET RTE MOVE-to-SR ANDI-SR MOVE-USP
+  for (u16 op : ops) {
+    M68kReset();
+    M68kLive.nSr = 0;  // user mode, A7 is the user stack
+    M68kLive.nSsp = kStack;
+    M68kLive.nReg[15] = 0x7000;
+    Put(kCode, {op, 0x2700});
+    EXPECT_EQ(M68kRun(0), 38) << op;
+    EXPECT_EQ(M68kLive.nPc, Handler(8)) << op;
+    EXPECT_EQ(Long(Sp() + 2), kCode) << op;
+    EXPECT_EQ(M68kLive.nUsp, 0x7000u) << op;
+  }
+}
+
+TEST_F(M68k, ResetInstructionCallsTheHookAndRunsOn) {
+  static int calls;
+  calls = 0;
+  pM68kMap->ResetHook = [] { calls++; };
+  Put(kCode, {0x4E70, 0x4E71});
+  EXPECT_EQ(M68kRun(0), 136);  // RESET, and the NOP after it before the run ends
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(M68kLive.nPc, kCode + 4);
+}
+
+TEST_F(M68k, ByteStepsThroughTheStackPointerAreWords) {
+  M68kLive.nReg[0] = 0x5A;
+  Put(kCode, {0x1EC0, 0x1F00});  // MOVE.B D0,(A7)+ ; MOVE.B D0,-(A7)
+  M68kRun(0);
+  EXPECT_EQ(Sp(), kStack + 2);
+  EXPECT_EQ(Word(kStack) >> 8, 0x5Au);
+  M68kRun(0);
+  EXPECT_EQ(Sp(), kStack);
+}
+
+TEST_F(M68k, DivisionByZeroTraps) {
+  Put(kCode, {0x80C1});  // DIVU D1,D0
+  M68kLive.nReg[0] = 1234;
+  M68kLive.nReg[1] = 0;
+  EXPECT_EQ(M68kRun(0), 38 + 42);
+  EXPECT_EQ(M68kLive.nPc, Handler(5));
+  EXPECT_EQ(Long(Sp() + 2), kCode + 2);
+  EXPECT_EQ(M68kLive.nReg[0], 1234u);
+}
+
+// Program fetch never leaves the blocks the board mapped.
+class M68kFetch : public M68k {
+ protected:
+  // Exactly one page, so that AddressSanitizer sees any read past its end.
+  std::vector<u8> block = std::vector<u8>(0x4000);
+  void SetUp() override {
+    M68k::SetUp();
+    M68kMapMemory(block.data(), 0x20000, 0x23FFF, M68K_MAP_READ | M68K_MAP_FETCH);
+    for (u32 a = 0; a < 0x4000; a += 2) block[a] = 0x71, block[a + 1] = 0x4E;  // NOP
+  }
+};
+
+TEST_F(M68kFetch, RunningOffTheEndOfABlockIsAnIllegalInstruction) {
+  M68kSetPc(0x23FF0);
+  M68kRun(8 * 4 - 1);
+  EXPECT_EQ(M68kLive.nPc, 0x24000u);
+  M68kRun(0);
+  EXPECT_EQ(M68kLive.nPc, Handler(4));
+  EXPECT_EQ(Long(Sp() + 2), 0x24000u);
+}
+
+TEST_F(M68kFetch, WordsPastTheEndReadAsZero) {
+  block[0x3FFD] = 0x20, block[0x3FFC] = 0x3C;  // MOVE.L #$1234xxxx,D0 in the last 6 bytes
+  block[0x3FFF] = 0x12, block[0x3FFE] = 0x34;
+  M68kSetPc(0x23FFC);
+  M68kRun(0);
+  EXPECT_EQ(M68kLive.nReg[0], 0x12340000u);
+  EXPECT_EQ(M68kLive.nPc, 0x24002u);
+}
+
+TEST_F(M68kFetch, JumpsBetweenBlocksAndIntoUnmappedPages) {
+  Put(kCode, {0x4EF9, 0x0002, 0x0100});  // JMP $20100
+  M68kRun(0);
+  EXPECT_EQ(M68kLive.nPc, 0x20100u);
+  M68kRun(0);
+  EXPECT_EQ(M68kLive.nPc, 0x20102u);  // a NOP of the block ran
+  block[0x102] = 0xF9, block[0x103] = 0x4E;  // JMP $300000, a page with no fetch mapping
+  block[0x104] = 0x30, block[0x105] = 0x00, block[0x106] = 0x00, block[0x107] = 0x00;
+  M68kRun(0);
+  M68kRun(0);
+  EXPECT_EQ(M68kLive.nPc, Handler(4));
+  EXPECT_EQ(Long(Sp() + 2), 0x300000u);
+}
+
+TEST_F(M68kFetch, RandomBytesAsCodeStayInsideTheMap) {
+  std::mt19937 rng(68000);
+  for (u8& b : ram) b = u8(rng());
+  for (u8& b : block) b = u8(rng());
+  std::vector<u8> high(0x8000);
+  M68kMapMemory(high.data(), 0xFF8000, 0xFFFFFF, 7);
+  M68kMapMemory(ram.data() + 0x8000, 0x7FC000, 0x7FFFFF, M68K_MAP_FETCH);
+  M68kSetPc(0x100);
+  // About a million instructions, with the vectors, registers and state random too.
+  for (int slice = 0; slice < 200; slice++) {
+    M68kRun(60000);
+    M68kLive.nIrq &= 7;  // a random STOP must not end the test's work
+    if (slice % 20 == 0) {
+      M68kClose();
+      saved.resize(128);
+      for (u8& b : saved) b = u8(rng());
+      MorvAreaCallback = LoadArea;
+      M68kScan(SCAN_WRITE);
+      M68kOpen(0);
+      M68kLive.nCpuType = slice % 3;
+      M68kSetIrq(int(rng() % 8));
+    }
+  }
+  SUCCEED();
+}
+
+}  // namespace

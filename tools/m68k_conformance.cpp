@@ -1,0 +1,316 @@
+// m68k-conformance: runs the single-instruction 68000 vectors (.json.bin files)
+// on the core through its board interface, a flat 16 MB map plus handlers.
+//
+//   m68k-conformance DIR [--limit K] [--verbose]
+//
+// One line per file, then "N passed, N failed" over register and memory
+// results. Tests with address-error transactions are skipped: this core raises
+// no address errors. Cycle counts are a figure of their own; the rows where
+// the core charges other counts than the reference on purpose (and exception
+// entries, which charge the core's own table) are counted apart.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cpu/m68k/m68k.h"
+
+namespace {
+
+constexpr int kSkip = 77;  // ctest SKIP_RETURN_CODE
+
+struct Reader {
+  const u8* p;
+  const u8* end;
+  bool ok = true;
+  u32 U32() {
+    if (end - p < 4) { ok = false; p = end; return 0; }
+    u32 v = u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
+    p += 4;
+    return v;
+  }
+  u16 U16() {
+    if (end - p < 2) { ok = false; p = end; return 0; }
+    u16 v = u16(p[0] | p[1] << 8);
+    p += 2;
+    return v;
+  }
+  u8 U8() {
+    if (end - p < 1) { ok = false; return 0; }
+    return *p++;
+  }
+};
+
+struct State {
+  u32 reg[19];  // D0-D7, A0-A6, USP, SSP, SR, PC
+  u32 prefetch[2];
+  std::vector<std::pair<u32, u16>> mem;
+};
+
+struct Test {
+  std::string name;
+  State in, out;
+  u32 cycles;
+  bool addressError;
+};
+
+bool ReadState(Reader& r, State& s) {
+  r.U32();
+  if (r.U32() != 0x01234567) return false;
+  for (u32& v : s.reg) v = r.U32();
+  s.prefetch[0] = r.U32();
+  s.prefetch[1] = r.U32();
+  u32 n = r.U32();
+  if (n > 0x100000) return false;
+  for (u32 i = 0; i < n && r.ok; i++) {
+    u32 a = r.U32();
+    s.mem.push_back({a, r.U16()});
+  }
+  return r.ok;
+}
+
+bool ReadTest(Reader& r, Test& t) {
+  r.U32();
+  if (r.U32() != 0xABC12367) return false;
+  r.U32();
+  if (r.U32() != 0x89ABCDEF) return false;
+  u32 len = r.U32();
+  if (len > u32(r.end - r.p)) return false;
+  t.name.assign(reinterpret_cast<const char*>(r.p), len);
+  r.p += len;
+  if (!ReadState(r, t.in) || !ReadState(r, t.out)) return false;
+  r.U32();
+  if (r.U32() != 0x456789AB) return false;
+  t.cycles = r.U32();
+  u32 n = r.U32();
+  t.addressError = false;
+  for (u32 i = 0; i < n && r.ok; i++) {
+    u8 kind = r.U8();
+    r.U32();
+    if (kind == 0) continue;
+    for (int k = 0; k < 5; k++) r.U32();
+    if (kind == 4 || kind == 5) t.addressError = true;
+  }
+  return r.ok;
+}
+
+u8* ram = nullptr;  // 16 MB, host-order words
+
+void Poke16(u32 a, u16 v) { std::memcpy(ram + (a & 0xFFFFFE), &v, 2); }
+u16 Peek16(u32 a) {
+  u16 v;
+  std::memcpy(&v, ram + (a & 0xFFFFFE), 2);
+  return v;
+}
+
+// The rows where the core's count differs from the reference on purpose.
+bool ListedCycleRow(u16 op) {
+  const u32 mode = (op >> 3) & 7, reg = op & 7;
+  const bool dReg = mode == 0;
+  if ((op & 0xC000) == 0 && (op & 0x3000) && ((op >> 6) & 7) == 0 && (op & 0x3F) == 0x3C) return true;  // MOVE #,Dn
+  if ((op & 0xF1FF) == 0xD07C) return true;                                                             // ADD.W #,Dn
+  const bool ai = mode == 2, di = mode == 5, al = mode == 7 && reg == 1;
+  if ((op & 0xF1C0) == 0x41C0 && (ai || di || al)) return true;  // LEA
+  if ((op & 0xFFC0) == 0x4EC0 && (ai || al)) return true;        // JMP
+  if ((op & 0xFFC0) == 0x4E80 && (ai || al)) return true;        // JSR
+  if ((op & 0xF0C0) == 0xC0C0 || (op & 0xF0C0) == 0x80C0) return true;  // MUL, DIV
+  if (op == 0x4E70) return true;                                 // RESET
+  if ((op & 0xFFC0) == 0x4AC0 && !dReg && op != 0x4AFC) return true;    // TAS <mem>
+  return false;
+}
+
+// Where the core departs from the 68000 by design: RESET lets the following
+// instruction run before the end-of-run test, so a one-instruction run is not
+// possible; a short branch with displacement 0xFF is illegal below the 68020.
+bool Departure(u16 op, u32 sr) {
+  if (op == 0x4E70 && (sr & 0x2000)) return true;
+  return (op & 0xF000) == 0x6000 && (op & 0xFF) == 0xFF;
+}
+
+struct Totals {
+  int passed = 0, failed = 0, skipped = 0, departures = 0, cycOk = 0, cycListed = 0, cycBad = 0;
+};
+
+// Runs one test; returns true when registers and memory match.
+bool Run(const Test& t, bool& cyclesOk, bool& listed, std::string& why) {
+  for (const auto& [a, v] : t.in.mem) Poke16(a, v);
+  const u32 pc0 = t.in.reg[18] - 4;
+  Poke16(pc0, u16(t.in.prefetch[0]));
+  Poke16(pc0 + 2, u16(t.in.prefetch[1]));
+
+  M68kOpen(0);
+  for (int i = 0; i < 15; i++) M68kLive.nReg[i] = t.in.reg[i];
+  const u32 sr = t.in.reg[17];
+  const bool s = sr & 0x2000;
+  M68kLive.nReg[15] = s ? t.in.reg[16] : t.in.reg[15];
+  M68kLive.nUsp = t.in.reg[15];
+  M68kLive.nSsp = t.in.reg[16];
+  M68kLive.nSr = (sr >> 8) & 0xA7;
+  M68kLive.nFlags = (sr & 1 ? M68K_FLAG_C : 0u) | (sr & 2 ? M68K_FLAG_V : 0u) | (sr & 4 ? M68K_FLAG_Z : 0u) |
+                    (sr & 8 ? M68K_FLAG_N : 0u);
+  M68kLive.nX = (sr >> 4) & 1;
+  M68kLive.nIrq = 0;
+  M68kSetPc(pc0);
+  const int done = M68kRun(0);
+  M68kClose();
+  M68kOpen(0);  // the block as a state file would hold it
+  const M68kRegs r = M68kLive;
+  M68kClose();
+
+  const u32 f = r.nFlags;
+  const u32 gotSr = r.nSr << 8 | (r.nX & 1) << 4 | (f & M68K_FLAG_N ? 8u : 0u) | (f & M68K_FLAG_Z ? 4u : 0u) |
+                    (f & M68K_FLAG_V ? 2u : 0u) | (f & M68K_FLAG_C ? 1u : 0u);
+  const bool gotS = r.nSr & 0x20;
+  u32 got[19];
+  for (int i = 0; i < 15; i++) got[i] = r.nReg[i];
+  got[15] = gotS ? r.nUsp : r.nReg[15];
+  got[16] = gotS ? r.nReg[15] : r.nSsp;
+  got[17] = gotSr;
+  // The reference prefetches the next two words, except after STOP.
+  got[18] = r.nPc + ((r.nIrq & 0x80) ? 0 : 4);
+  static const char* kNames[19] = {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "A0", "A1",
+                                   "A2", "A3", "A4", "A5", "A6", "USP", "SSP", "SR", "PC"};
+  bool ok = true;
+  char buf[128];
+  for (int i = 0; i < 19; i++) {
+    // The program counter is a 24-bit address here; the reference keeps 32 bits.
+    const u32 mask = i == 18 ? 0xFFFFFF : 0xFFFFFFFF;
+    if ((got[i] & mask) != (t.out.reg[i] & mask)) {
+      std::snprintf(buf, sizeof buf, " %s=%08X want %08X", kNames[i], got[i], t.out.reg[i]);
+      why += buf;
+      ok = false;
+    }
+  }
+  for (const auto& [a, v] : t.out.mem) {
+    if (Peek16(a) != v) {
+      std::snprintf(buf, sizeof buf, " [%06X]=%04X want %04X", a, Peek16(a), v);
+      why += buf;
+      ok = false;
+    }
+  }
+  // Clean the touched words for the next test.
+  for (const auto& [a, v] : t.in.mem) Poke16(a, 0);
+  for (const auto& [a, v] : t.out.mem) Poke16(a, 0);
+  Poke16(pc0, 0);
+  Poke16(pc0 + 2, 0);
+
+  cyclesOk = u32(done) == t.cycles;
+  // An exception entry charges the core's own table: the program counter then
+  // holds one of the vectors.
+  bool took = false;
+  for (u32 v = 2; v < 48 && !took; v++) {
+    u32 vec = 0;
+    for (const auto& [a, w] : t.in.mem) {
+      if (a == 4 * v) vec |= u32(w) << 16;
+      if (a == 4 * v + 2) vec |= w;
+    }
+    took = vec != 0 && (vec & 0xFFFFFF) == r.nPc;
+  }
+  listed = took || ListedCycleRow(u16(t.in.prefetch[0]));
+  if (!cyclesOk) {
+    std::snprintf(buf, sizeof buf, " cycles %d want %u", done, t.cycles);
+    why += buf;
+  }
+  return ok;
+}
+
+int RunFile(const std::filesystem::path& path, int limit, bool verbose, Totals& all) {
+  std::FILE* fp = std::fopen(path.c_str(), "rb");
+  if (!fp) return 1;
+  std::vector<u8> data;
+  u8 chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, fp)) > 0) data.insert(data.end(), chunk, chunk + n);
+  std::fclose(fp);
+  Reader r{data.data(), data.data() + data.size()};
+  if (r.U32() != 0x1A3F5D71) {
+    std::printf("%s: not a vector file\n", path.filename().c_str());
+    return 1;
+  }
+  const u32 count = r.U32();
+  Totals t;
+  int shown = 0;
+  for (u32 i = 0; i < count && (limit <= 0 || int(i) < limit); i++) {
+    Test test;
+    if (!ReadTest(r, test)) {
+      std::printf("%s: truncated at test %u\n", path.filename().c_str(), i);
+      break;
+    }
+    if (test.addressError) {
+      t.skipped++;
+      continue;
+    }
+    if (Departure(u16(test.in.prefetch[0]), test.in.reg[17])) {
+      t.departures++;
+      continue;
+    }
+    bool cyc = false, listed = false;
+    std::string why;
+    const bool ok = Run(test, cyc, listed, why);
+    (ok ? t.passed : t.failed)++;
+    if (cyc) t.cycOk++;
+    else if (listed) t.cycListed++;
+    else t.cycBad++;
+    if (verbose && (!ok || (!cyc && !listed)) && shown < 8) {
+      std::printf("  %s:%s\n", test.name.c_str(), why.c_str());
+      shown++;
+    }
+  }
+  std::printf("%-24s %4d passed %4d failed %4d skipped %4d departures | cycles %4d agree %4d listed %4d differ\n",
+              path.filename().c_str(), t.passed, t.failed, t.skipped, t.departures, t.cycOk, t.cycListed, t.cycBad);
+  all.departures += t.departures;
+  all.passed += t.passed;
+  all.failed += t.failed;
+  all.skipped += t.skipped;
+  all.cycOk += t.cycOk;
+  all.cycListed += t.cycListed;
+  all.cycBad += t.cycBad;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dir;
+  int limit = 0;
+  bool verbose = false;
+  for (int i = 1; i < argc; i++) {
+    if (!std::strcmp(argv[i], "--limit") && i + 1 < argc) limit = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--verbose")) verbose = true;
+    else dir = argv[i];
+  }
+  std::error_code ec;
+  if (dir.empty() || !std::filesystem::is_directory(dir, ec)) {
+    std::printf("m68k-conformance: no vector folder '%s', skipped\n", dir.c_str());
+    return kSkip;
+  }
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() > 9 && name.compare(name.size() - 9, 9, ".json.bin") == 0) files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  if (files.empty()) {
+    std::printf("m68k-conformance: no .json.bin files in '%s', skipped\n", dir.c_str());
+    return kSkip;
+  }
+
+  ram = static_cast<u8*>(std::calloc(0x1000000, 1));
+  if (!ram || M68kInit(1)) return 2;
+  M68kOpen(0);
+  M68kMapMemory(ram, 0, 0xFFFFFF, M68K_MAP_READ | M68K_MAP_WRITE | M68K_MAP_FETCH);
+  M68kClose();
+
+  Totals all;
+  for (const auto& f : files) RunFile(f, limit, verbose, all);
+  std::printf("cycles: %d agree, %d differ in the listed rows, %d differ elsewhere\n", all.cycOk, all.cycListed,
+              all.cycBad);
+  std::printf("%d address-error tests skipped, %d tests of designed departures not run\n", all.skipped,
+              all.departures);
+  std::printf("%d passed, %d failed\n", all.passed, all.failed);
+  M68kExit();
+  std::free(ram);
+  return all.failed ? 1 : 0;
+}
