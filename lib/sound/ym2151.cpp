@@ -415,6 +415,14 @@ void StepEnvelopes(Chip& c) {
   for (u32 a = c.attacking; a; a &= a - 1) StepAttack(c, __builtin_ctz(a));
 }
 
+// A channel whose four operators are all below hearing, with no feedback left
+// in M1, outputs 0 and changes nothing: most of a tune's channels most of the time.
+bool Silent(const Chip& c, int ch) {
+  const u32 c2Limit = ch == 7 && c.noiseOn ? 1023 : 832;
+  return c.env[ch] >= 832 && c.env[ch + 8] >= 832 && c.env[ch + 16] >= 832 && c.env[ch + 24] >= c2Limit &&
+         !c.op[ch].fb[0] && !c.op[ch].fb[1];
+}
+
 void Sample(Chip& c, s16* pl, s16* pr) {
   u32 am[8];
   for (int ch = 0; ch < 8; ch++) am[ch] = c.ams[ch] ? static_cast<u32>(c.lfoAm) << (c.ams[ch] - 1) : 0;
@@ -424,6 +432,7 @@ void Sample(Chip& c, s16* pl, s16* pr) {
   s32 l = 0, r = 0;
   for (int ch = 0; ch < 8; ch++) {
     if (c.pms[ch]) ApplyPm(c, ch);
+    if (Silent(c, ch)) continue;
     s32 out = c.calc[ch](c, ch);
     l += out & static_cast<s32>(c.lmask[ch]);
     r += out & static_cast<s32>(c.rmask[ch]);
