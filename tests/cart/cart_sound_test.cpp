@@ -196,7 +196,9 @@ TEST_F(CartSound, AdpcmBurstsStartWhereTheirCodesWereSent) {
   const int ticks[] = {280, 300, 320, 340, 360, 380, 400, 420};
   std::vector<double> level;
   for (int t : ticks) {
-    if (t > 280) EXPECT_LT(Rms(L(), At(t - 1), At(t)), 2.0) << "quiet before tick " << t;  // 280 ends the noise
+    if (t > 280) {  // the noise of code 0x04 plays up to tick 280
+      EXPECT_LT(Rms(L(), At(t - 1), At(t)), 2.0) << "quiet before tick " << t;
+    }
     const size_t start = Onset(L(), At(t), 50);
     EXPECT_GE(start, At(t)) << t;
     EXPECT_LT(start, At(t + 1)) << "the burst of tick " << t << " starts in its frame";

@@ -86,7 +86,9 @@ TEST_F(Psnd, FrameSpansCoverEverySampleOnce) {
   for (int q = 0; q < 4; q++) {
     ASSERT_EQ(0, PsndRender(q * 256, (q + 1) * 256));
     EXPECT_EQ(edges[q + 1], Written()) << "quarter " << q;
-    if (q < 3) EXPECT_EQ(0x7777, out[2 * edges[q + 1]]) << "nothing past sample " << edges[q + 1] - 1;
+    if (q < 3) {
+      EXPECT_EQ(0x7777, out[2 * edges[q + 1]]) << "nothing past sample " << edges[q + 1] - 1;
+    }
   }
   EXPECT_EQ(0, PsndRender(300, 300)) << "an empty span does nothing";
 }
