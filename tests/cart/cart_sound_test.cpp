@@ -5,46 +5,27 @@
 // chips must make of it: pitch, chord notes, vibrato, noise, the ADPCM bursts
 // and their two volumes, and the music going on across a saved state.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cart_files.h"
+#include "cart_run.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kRate = 44100;
 constexpr int kFrameSamples = 735;  // 44,100 / 60, rounded
 constexpr double kPi = 3.14159265358979323846;
 
-int RunCart(const std::string& options, std::string* out = nullptr) {
-  const std::string cmd = std::string("'") + QUARNEL_RUN + "' --rompath '" + QUARNEL_ROMS + "' --game ffight " + options +
-                          " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char buf[4096];
-  std::string s;
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) s.append(buf, n);
-  const int status = pclose(p);
-  if (out) *out = s;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int RunCart(const std::string& options) { return cart::Run("--game ffight " + options); }
 
-std::string Scratch(const std::string& name) {
-  const fs::path d = fs::path(::testing::TempDir()) / ("quarnel-sound-" + name);
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d.string();
-}
+std::string Scratch(const std::string& name) { return cart::Scratch("quarnel-sound-" + name); }
 
 // The left and right channels of a 16-bit stereo PCM WAV.
 struct Wav {
