@@ -137,7 +137,7 @@ int PsndInit() {
 }
 
 int PsndChipsInit() {
-  bPsndOk = 0;
+  PsndChipsExit();  // a second init starts from nothing
   if (nMorvSampleRate <= 0) return 1;
   if (YM2151Init(1, kYmClock, nMorvSampleRate)) return 1;
   if (AllocBuffers(nMorvSamplesPerFrame)) {

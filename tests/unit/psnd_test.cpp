@@ -114,6 +114,14 @@ TEST_F(Psnd, MixAveragesTheChipsWithTheVoiceChipCentred) {
   EXPECT_GT(checked, 300) << "both chips sounded, the note on the left only";
 }
 
+TEST_F(Psnd, SecondChipsInitStartsAfresh) {
+  ASSERT_EQ(0, PsndChipsInit());
+  nMorvSamplesPerFrame = 368;
+  ASSERT_EQ(0, PsndChipsInit());
+  EXPECT_EQ(1, bPsndOk);
+  EXPECT_EQ(0, PsndRender(0, 1024));
+}
+
 TEST_F(Psnd, NoSoundOutputLeavesTheBufferAlone) {
   EXPECT_EQ(1, PsndRender(0, 1024)) << "chips not initialised";
   ASSERT_EQ(0, PsndChipsInit());
