@@ -207,7 +207,13 @@ int PsndScan(int nAction) {
   for (const MorvStateArea& a : areas)
     if (a.pBase) MorvAreaCallback(&a);
   if (nAction & SCAN_WRITE) {
-    nPsndZBank &= 0x0F;  // a state file never points the window outside the program
+    // A state file never points the window outside the program, and the board's
+    // interleave state, loaded just before, stays where a frame can leave it:
+    // within one interrupt period and one instruction's overshoot.
+    nPsndZBank &= 0x0F;
+    const int nPeriod = nCpsZ80IrqPeriod > 0 ? nCpsZ80IrqPeriod : 122;
+    if (nIrqNext < 0 || nIrqNext > nPeriod) nIrqNext = nIrqNext < 0 ? 0 : nPeriod;
+    if (nZExtra < -nCpsZ80Cycles || nZExtra > nCpsZ80Cycles) nZExtra = 0;
     if (PsndZRam) MapBank();
     TimerPeriodFromRegs();
     if (bPsndOk)
@@ -217,17 +223,12 @@ int PsndScan(int nAction) {
 }
 
 int PsndSync(int nFrom, int nTo) {
-  const int nPeriod = nCpsZ80IrqPeriod > 0 ? nCpsZ80IrqPeriod : 122;
-  // The carried values come from the last frame or a state file; a frame only ever
-  // leaves them within one period and one instruction's overshoot.
-  if (nIrqNext < 0 || nIrqNext > nPeriod) nIrqNext = nIrqNext < 0 ? 0 : nPeriod;
-  if (nZExtra < -nCpsZ80Cycles || nZExtra > nCpsZ80Cycles) nZExtra = 0;
   int nPos = nFrom;
   while (nPos + nIrqNext < nTo) {
     int t = nPos + nIrqNext;
     if (t > nPos) RunSpan(nPos, t);
     ZiloIrq(0xFF);
-    nIrqNext = nPeriod;
+    nIrqNext = nCpsZ80IrqPeriod;
     nPos = t;
   }
   if (nTo > nPos) RunSpan(nPos, nTo);
