@@ -7,19 +7,12 @@
 #include <vector>
 
 #include "host.h"
-
-u32 AppColourMap888(int r, int g, int b, int) {
-  return (static_cast<u32>(r & 0xFF) << 16) | (static_cast<u32>(g & 0xFF) << 8) | static_cast<u32>(b & 0xFF);
-}
-u32 AppColourMap565(int r, int g, int b, int) {
-  return (static_cast<u32>(r & 0xF8) << 8) | (static_cast<u32>(g & 0xFC) << 3) | static_cast<u32>((b & 0xFF) >> 3);
-}
-u32 AppColourMapGrey(int r, int g, int b, int) { return static_cast<u32>((r + g + b) / 3); }
+#include "video/colourmap.h"
 
 AppColourMapFn AppPictureColourMap(int nBpp) {
-  if (nBpp >= 3) return AppColourMap888;
-  if (nBpp == 2) return AppColourMap565;
-  return AppColourMapGrey;
+  if (nBpp >= 3) return ColourMap888;
+  if (nBpp == 2) return ColourMap565;
+  return ColourMapGrey;
 }
 
 void AppPixelToRgb(const u8* p, int nBpp, u8* pRgb) {

@@ -202,7 +202,7 @@ int Run(const Options& o) {
   std::vector<s16> Sound;
   if (o.nRate > 0) {
     nMorvSampleRate = o.nRate;
-    nMorvSamplesPerFrame = o.nRate / 60;  // 60.0 frames per second
+    nMorvSamplesPerFrame = (300 + o.nRate * 10) / 600;  // 60.0 frames per second, rounded as the audio output does
     Sound.assign(static_cast<size_t>(nMorvSamplesPerFrame) * 2, 0);
   }
   AppWavWriter Wav;

@@ -71,6 +71,7 @@ int FindRom(const std::vector<ArcEntry>& List, int i) {
   for (int a = 0; a < 0x10000; a++) {
     const char* szName = nullptr;
     if (MorvDrvRomName(&szName, static_cast<u32>(i), a) || !szName) break;
+    if (!*szName) continue;  // an empty name would match folders and unreadable entries
     for (size_t e = 0; e < List.size(); e++)
       if (strcasecmp(AppPathLeaf(List[e].szName.c_str()), szName) == 0) return static_cast<int>(e);
   }

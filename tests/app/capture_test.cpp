@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app_fixture.h"
+#include "video/colourmap.h"
 
 namespace {
 
@@ -23,14 +24,11 @@ u32 Le(const std::string& s, size_t at, int n) {
   return v;
 }
 
-TEST(ColourMaps, ValuesOfTheDisplayFormats) {
-  EXPECT_EQ(AppColourMap565(255, 128, 0, 0), 0xFC00u);
-  EXPECT_EQ(AppColourMap888(255, 128, 0, 0), 0xFF8000u);
-  EXPECT_EQ(AppColourMapGrey(255, 255, 0, 0), 170u);
-  EXPECT_EQ(AppPictureColourMap(4), &AppColourMap888);
-  EXPECT_EQ(AppPictureColourMap(3), &AppColourMap888);
-  EXPECT_EQ(AppPictureColourMap(2), &AppColourMap565);
-  EXPECT_EQ(AppPictureColourMap(1), &AppColourMapGrey);
+TEST(ColourMaps, PictureFilesUseTheMapOfTheirDepth) {
+  EXPECT_EQ(AppPictureColourMap(4), &ColourMap888);
+  EXPECT_EQ(AppPictureColourMap(3), &ColourMap888);
+  EXPECT_EQ(AppPictureColourMap(2), &ColourMap565);
+  EXPECT_EQ(AppPictureColourMap(1), &ColourMapGrey);
 }
 
 // A PNG made from a picture at each depth holds the colours the map encoded.

@@ -39,3 +39,65 @@ TEST(DinpSdl, AxisScale) {
 }
 
 }  // namespace
+
+namespace {
+
+// SDL's virtual joysticks stand in for plugged-in devices.
+int AttachJoystick() {
+  return SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 3, 40, 0);
+}
+
+struct DinpSdlDevices : ::testing::Test {
+  void SetUp() override {
+    SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
+    ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "real joysticks are attached";
+  }
+  void TearDown() override {
+    DinpExit();
+    for (int i = SDL_NumJoysticks() - 1; i >= 0; i--)
+      if (SDL_JoystickIsVirtual(i)) SDL_JoystickDetachVirtual(i);
+    SDL_Quit();
+  }
+};
+
+TEST_F(DinpSdlDevices, JoysticksInSdlOrderAndReplugged) {
+  ASSERT_GE(AttachJoystick(), 0) << SDL_GetError();
+  ASSERT_EQ(DinpInit(), 0);
+  ASSERT_EQ(nDinpJoyCount, 1);
+  SDL_Joystick* p = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(0));
+  ASSERT_NE(p, nullptr);
+  SDL_JoystickSetVirtualAxis(p, 0, -32768);
+  SDL_JoystickSetVirtualAxis(p, 1, 32767);
+  SDL_JoystickSetVirtualAxis(p, 2, 0);
+  SDL_JoystickSetVirtualButton(p, 2, 1);
+  SDL_JoystickSetVirtualButton(p, 35, 1);  // beyond the 32 buttons we read
+  SDL_JoystickUpdate();
+  DinpNewFrame();
+  EXPECT_EQ(DinpJoyAxis(0, 0), -65536);
+  EXPECT_EQ(DinpJoyAxis(0, 1), 65536);
+  EXPECT_EQ(DinpJoyAxis(0, 2), 0);
+  EXPECT_EQ(DinpCodeState(0x4003), 1);  // Left
+  EXPECT_EQ(DinpCodeState(0x4002), 1);  // Down
+  EXPECT_EQ(DinpCodeState(0x4012), 1);  // button 3
+  EXPECT_EQ(DinpCodeState(0x4011), 0);
+  // A second joystick plugged in is picked up at the next frame.
+  ASSERT_GE(AttachJoystick(), 0);
+  SDL_JoystickUpdate();
+  DinpNewFrame();
+  EXPECT_EQ(nDinpJoyCount, 2);
+  EXPECT_EQ(DinpJoyAxis(1, 0), 0);
+  SDL_JoystickDetachVirtual(0);
+  SDL_JoystickUpdate();
+  DinpNewFrame();
+  EXPECT_EQ(nDinpJoyCount, 1);
+}
+
+TEST_F(DinpSdlDevices, KeyboardWithoutAWindowReadsReleased) {
+  ASSERT_EQ(DinpInit(), 0);
+  DinpNewFrame();
+  EXPECT_EQ(DinpFirstActive(), -1);
+  EXPECT_FALSE(DinpHasFocus());
+}
+
+}  // namespace

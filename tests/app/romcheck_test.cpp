@@ -190,9 +190,10 @@ TEST_F(RomCheckTest, ReadingBackwardsRewinds) {
 
 TEST_F(RomCheckTest, EmptyRowsAreNeitherCheckedNorLoaded) {
   TestDriver::Roms = {{"prog.bin", {0x100, kCrc[0], E}}, {"", {0, 0, 0}}};
-  WriteZip("roms/test.zip", {{"prog.bin", Good(0)}});
+  WriteZip("roms/test.zip", {{"prog.bin", Good(0)}, {"folder/", {}}});
   EXPECT_EQ(Check(), 0);
   EXPECT_EQ(RomSetDetail(), "");
+  EXPECT_EQ(RomSetState(1), ROM_NOT_FOUND);  // not matched to the folder entry
 }
 
 TEST_F(RomCheckTest, NoRomsMeansNoCheck) {

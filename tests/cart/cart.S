@@ -291,8 +291,8 @@ frame_irq:
         move.w  CART_VAR_FRAME,d7
         bsr     set_registers
         bsr     move_sprites
-        bsr     show_values
         bsr     sound
+        bsr     show_values
 1:      addq.w  #1,CART_VAR_FRAME
         movem.l (sp)+,d0-d7/a0-a6
         rte
@@ -326,6 +326,13 @@ set_registers:
         move.w  d6,d0
         ori.w   #LAYEN,d0
         move.w  d0,REG(LCREG)
+        move.w  d7,d0           /* CART_TITLE_WORD */
+        lsr.w   #3,d0
+        andi.w  #7,d0
+        addq.w  #8,d0
+        ror.w   #4,d0
+        ori.w   #0x0FC3,d0
+        move.w  d0,CART_PAL_ADDR+2*CART_TITLE_COLOUR
         rts
 
 /* Player 1 moves entry 0; the glider is entry CART_SPRITES_COUNT + 1. */

@@ -110,6 +110,11 @@
   0x62, CART_RAMP(6, 3, 10, 10),                                         \
   0x63, CART_RAMP(5, 12, 6, 3)
 
+/* The title's letters (pen 1 of palette 0x21) pulse: brightness 8 to 15,
+ * one step every 8 ticks. */
+#define CART_TITLE_COLOUR (0x21 * 16 + 1)
+#define CART_TITLE_WORD(f) (((8 + (((f) >> 3) & 7)) << 12) | 0x0FC3)
+
 /* Scroll 1 (text): scroll registers 0, so text cell (cx, cy) of the 48 x 28
  * grid is map column cx + 8, row cy + 2. The label strings, as
  * (cx, cy, palette 0-31, text); the value fields are drawn by the program. */

@@ -200,14 +200,16 @@ Pixel Model::At(const Frame& fr, int x, int y) const {
       case kScroll2: pen = Scroll2Pen(fr.f, x, y, &colour); break;
       case kScroll3: pen = Scroll3Pen(fr.f, x, y, &colour); break;
     }
-    if (pen != kTransparent && pen >= 0) return Pixel{slots[k], colour};
+    if (pen != kTransparent && pen >= 0) {
+      const int word = colour == CART_TITLE_COLOUR ? CART_TITLE_WORD(static_cast<int>(fr.f)) : palette_[colour];
+      return Pixel{slots[k], colour, word};
+    }
   }
-  return Pixel{kBackground, -1};
+  return Pixel{kBackground, -1, 0};
 }
 
 // Brightness I and level C give 16 C (I + 5) / 20.
-Rgb Model::Colour(int colour) const {
-  const int w = palette_[colour];
+Rgb Model::Colour(int w) {
   const int f = (w >> 12) + 5;
   return Rgb{((w >> 8) & 15) * 16 * f / 20, ((w >> 4) & 15) * 16 * f / 20, (w & 15) * 16 * f / 20};
 }
@@ -216,7 +218,7 @@ Rgb Model::Colour(int colour) const {
 // by repeating the top bits) and grey at 1.
 Rgb Model::Shown(const Pixel& p, int bpp) const {
   if (p.colour < 0) return Rgb{0, 0, 0};
-  const Rgb c = Colour(p.colour);
+  const Rgb c = Colour(p.word);
   if (bpp >= 3) return c;
   if (bpp == 2)
     return Rgb{(c.r & 0xF8) | (c.r >> 5), (c.g & 0xFC) | (c.g >> 6), (c.b & 0xF8) | (c.b >> 5)};

@@ -16,6 +16,7 @@ enum Layer { kBackground = -1, kSprites = 0, kScroll1 = 1, kScroll2 = 2, kScroll
 struct Pixel {
   int layer;   // Layer
   int colour;  // palette index 0-2047; -1 for the background (raw pixel 0)
+  int word;    // the colour's palette word in that frame
 };
 
 struct Rgb {
@@ -51,8 +52,10 @@ class Model {
   };
   Frame Picture(long f) const;
   Pixel At(const Frame& fr, int x, int y) const;
-  // 8-bit components of a colour by the palette word's brightness rule.
-  Rgb Colour(int colour) const;
+  // The character in text cell (cx, cy) at tick f.
+  char Text(long f, int cx, int cy) const { return TextGrid(f)[cy * 48 + cx].ch; }
+  // 8-bit components of a palette word by its brightness rule.
+  static Rgb Colour(int word);
   // The colour as the runner's PNG holds it at the given bytes per pixel.
   Rgb Shown(const Pixel& p, int bpp) const;
 

@@ -158,7 +158,8 @@ void ExpectPixel(const cart::Model& m, const cart::Model::Frame& fr, const Image
                        << "," << got.g << "," << got.b;
 }
 
-class CartPicture : public ::testing::TestWithParam<int> {
+// Every check needs the graphics bank and a driver that starts.
+class CartRun : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(TheBank().Empty()) << "ffight.zip's graphics ROMs";
@@ -166,6 +167,7 @@ class CartPicture : public ::testing::TestWithParam<int> {
     if (!bStarts) GTEST_SKIP() << "the ffight driver does not start yet";
   }
 };
+class CartPicture : public CartRun, public ::testing::WithParamInterface<int> {};
 
 // Chosen points, each showing one fact: (frame, x, y, the layer the formats
 // put there, what it shows).
@@ -176,11 +178,26 @@ struct Point {
   const char* what;
 };
 const Point kPoints[] = {
-    {100, 18, 8, cart::kScroll1, "title letter Q, pen 1 of palette 0x21"},
+    {100, 18, 8, cart::kScroll1, "title letter Q, pen 1 of palette 0x21 at brightness 12"},
+    {200, 18, 8, cart::kScroll1, "the same at brightness 9: one colour changed"},
     {100, 19, 9, cart::kScroll1, "its shadow, pen 2"},
     {100, 8 * 8 + 3, 26 * 8 + 3, cart::kScroll1, "brightness bar, level 0"},
     {100, 18 * 8 + 3, 26 * 8 + 3, cart::kScroll1, "brightness bar, level 5"},
     {100, 38 * 8 + 3, 26 * 8 + 3, cart::kScroll1, "brightness bar, level 15"},
+    {100, 13, 177, cart::kBackground, "no layer: the raw value 0"},
+    {100, 27, 67, cart::kScroll3, "scroll 3 through the hole of a scroll 2 tile"},
+    // Scroll 2 x 164 plus row-scroll entries 5 (line 70) and 4 (line 71).
+    {100, 7, 70, cart::kScroll2, "row scroll: line 70 starts a tile at x = 7"},
+    {100, 8, 71, cart::kScroll2, "row scroll: line 71 starts a tile at x = 8"},
+    {100, 319, 150, cart::kSprites, "3x3 arrow flipped: its tail's top corner at the block's right edge"},
+    {100, 324, 64, cart::kSprites, "2x1 arrow flipped vertically: outline at its top"},
+    {100, 383, 204, cart::kSprites, "1x1 sprite cut by the right edge"},
+    {100, 0, 187, cart::kSprites, "2x2 sprite cut by the left edge"},
+    // One point under the four layer orders.
+    {100, 270, 102, cart::kSprites, "order S1 SP S2 S3: the 4x4 arrow over scroll 2"},
+    {200, 270, 102, cart::kScroll2, "order S1 S2 SP S3: scroll 2 over the arrow"},
+    {300, 270, 102, cart::kScroll3, "order S1 S3 S2 SP: scroll 3 over both"},
+    {400, 270, 102, cart::kSprites, "order SP S1 S1 S3: scroll 2 named nowhere"},
 };
 
 TEST_P(CartPicture, ChosenPointsShowTheirLayerAndColour) {
@@ -196,10 +213,80 @@ TEST_P(CartPicture, ChosenPointsShowTheirLayerAndColour) {
   }
 }
 
+// Whole lines through every layer: the title, text, scroll 2's row-scrolled
+// band (two neighbouring lines with different shifts), sprites, the glider,
+// the brightness bar and the picture's last line.
+const int kLines[] = {0, 8, 35, 60, 70, 71, 100, 101, 150, 180, 190, 211, 223};
+
+void ExpectLines(const cart::Model& m, const Pictures& pics, int bpp, const char* game) {
+  for (long f = 100; f <= 400; f += 100) {
+    auto it = pics.frames.find(f);
+    ASSERT_NE(it, pics.frames.end()) << game << " frame " << f;
+    const auto fr = m.Picture(f);
+    for (int y : kLines) {
+      int wrong = 0;
+      for (int x = 0; x < 384 && wrong < 3; x++) {
+        const Pixel p = m.At(fr, x, y);
+        if (it->second.At(x, y) == m.Shown(p, bpp)) continue;
+        wrong++;
+        ExpectPixel(m, fr, it->second, bpp, x, y, std::string(game) + " line");
+      }
+    }
+  }
+}
+
+TEST_P(CartPicture, WholeLinesMatchTheFormats) {
+  const cart::Model m(TheBank(), kFfight.layoutName, kFfight.dips);
+  ExpectLines(m, Plain(kFfight, GetParam()), GetParam(), "ffight");
+}
+
+TEST_P(CartPicture, NothingIsDrawnBeforeStartUp) {
+  const Pictures& pics = Plain(kFfight, GetParam());
+  auto it = pics.frames.find(0);
+  ASSERT_NE(it, pics.frames.end());
+  for (int y = 0; y < 224; y++)
+    for (int x = 0; x < 384; x++) ASSERT_EQ(it->second.At(x, y), (Rgb{0, 0, 0})) << x << ", " << y;
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, CartPicture, ::testing::Values(2, 3, 4),
                          [](const auto& info) { return std::to_string(info.param) + "bpp"; });
 
 }  // namespace
+
+// The other layouts: another program split, a 6 MB tile store with the
+// scroll layers' tiles at 0x400000, and (sf2) another layer-control register
+// with other layer-enable bits; the same picture but for the layout's name.
+TEST_F(CartRun, OtherLayoutsShowTheSamePicture) {
+  for (const Game* g : {&kSf2ce, &kSf2}) {
+    const cart::Model m(TheBank(), g->layoutName, g->dips);
+    ExpectLines(m, Plain(*g, 4), 4, g->shortName);
+  }
+}
+
+// Player 1's controls and a DIP switch, as the runner holds them: the sprite
+// moves a pixel a frame and flips with the buttons, the text shows the ports.
+TEST_F(CartRun, PlayerOneMovesTheSprite) {
+  const std::vector<cart::Hold> holds = {{60, 79, 0x01}, {80, 89, 0x04}, {95, 100, 0x30}};
+  const cart::Model m(TheBank(), kFfight.layoutName, {0x5A, 0x03, 0x60}, holds);
+  const std::string png = Scratch("player") + "/p.png";
+  ASSERT_EQ(RunCart("--game ffight --frames 101 --png '" + png +
+                    "' --input '60-79:P1 Right' --input '80-89:P1 Down' --input '95-100:P1 Attack'"
+                    " --input '95-100:P1 Jump' --input '0:Dip A=0x5A'"),
+            0);
+  Image img;
+  ASSERT_TRUE(ReadPng(png, &img));
+  const auto fr = m.Picture(100);
+  int px, py;
+  m.Player(99, &px, &py);
+  ASSERT_EQ(px, CART_PLAYER_X0 + 20);
+  ASSERT_EQ(py, CART_PLAYER_Y0 + 10);
+  EXPECT_EQ(m.Text(100, CART_VAL_IN_X0, CART_VAL_IN_Y), 'C');  // 0x800001 reads 0xCF
+  EXPECT_EQ(m.Text(100, CART_VAL_DIP_X0, CART_VAL_DIP_Y), 'A');  // 0x80001A reads 0xA5
+  for (int y = py - 2; y < py + 34; y++)
+    for (int x = px - 2; x < px + 34; x++) ExpectPixel(m, fr, img, 4, x, y, "player sprite, flipped both ways");
+  for (int y : {CART_VAL_IN_Y * 8 + 3, CART_VAL_DIP_Y * 8 + 3, CART_VAL_SPR_Y * 8 + 3})
+    for (int x = 0; x < 384; x++) ExpectPixel(m, fr, img, 4, x, y, "text of the ports and position");
+}
 
 // Not a check: writes the model's pictures as PPM files (for choosing points).
 TEST(CartModel, DISABLED_WritePictures) {

@@ -5,11 +5,13 @@
 // pixels the graphics description drew.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "cart.h"
 #include "cart_files.h"
+#include "cps/cps.h"
 #include "morv.h"
 
 namespace {
@@ -122,6 +124,43 @@ TEST_P(CartZip, GraphicsPlanesDecodeToTheDrawnBank) {
     for (std::size_t i = 0; i < pix.size(); i++)
       ASSERT_EQ(bank.RowPen(i / 16, i % 16), g.used ? pix[i] : 15) << "group " << g.first << " pixel " << i;
   }
+}
+
+// The board's own loader, fed the zip's graphics ROMs, fills the tile store
+// with the pixels the description drew: pixel p of a word in bits
+// 31 - 4p to 28 - 4p.
+const std::map<std::string, Bytes>* pLoaderZip = nullptr;
+int ZipLoader(u8* pDest, int* pnWrote, int i) {
+  const Bytes* rom = Rom(*pLoaderZip, static_cast<u32>(i));
+  if (!rom) return 1;
+  std::copy(rom->begin(), rom->end(), pDest);
+  if (pnWrote) *pnWrote = static_cast<int>(rom->size());
+  return 0;
+}
+
+TEST(CartGraphics, BoardLoaderExpandsTheBankAsDrawn) {
+  ASSERT_TRUE(SelectDriver("ffight"));
+  if (MorvDrvRomInfo(nullptr, 0)) GTEST_SKIP() << "the game table has no ROM list yet";
+  const auto zip = cart::ReadZip(std::string(QUARNEL_ROMS) + "ffight.zip");
+  const Bytes pix = cart::ReadFile(std::string(QUARNEL_CART) + "bank.pix");
+  ASSERT_EQ(pix.size(), 0x200000u / 8 * 16);
+  pLoaderZip = &zip;
+  MorvRomLoader = ZipLoader;
+  nCpsGfxLen = 0x200000;
+  ASSERT_EQ(CpsInit(), 0);
+  CpsLoadTiles(CpsGfx, 5);
+  std::size_t wrong = 0, first = 0;
+  for (std::size_t i = 0; i < pix.size(); i++) {
+    const std::size_t word = i / 8;
+    u32 w;
+    std::memcpy(&w, CpsGfx + 4 * word, 4);
+    const int pen = (w >> (28 - 4 * (i % 8))) & 15;
+    if (pen != pix[i] && !wrong++) first = i;
+  }
+  CpsExit();
+  nCpsGfxLen = 0;
+  MorvRomLoader = nullptr;
+  EXPECT_EQ(wrong, 0u) << "first wrong pixel " << first;
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, CartZip, ::testing::ValuesIn(kGames),

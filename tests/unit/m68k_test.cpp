@@ -312,6 +312,109 @@ TEST_F(M68k, DivisionByZeroTraps) {
   EXPECT_EQ(M68kLive.nReg[0], 1234u);
 }
 
+TEST_F(M68k, StatusRegisterWritesTakeAPendingInterrupt) {
+  M68kSetIrq(3);
+  Put(kCode, {0x46FC, 0x2000, 0x4E71});  // MOVE #$2000,SR ; NOP
+  M68kRun(-1);
+  EXPECT_EQ(M68kLive.nIrq, 3u);  // mask 7: still pending
+  M68kRun(0);
+  EXPECT_EQ(M68kLive.nPc, Handler(27));
+  EXPECT_EQ(Long(Sp() + 2), kCode + 4);
+  EXPECT_EQ(Word(Sp()), 0x2000u);
+}
+
+TEST_F(M68k, ProcessorTypeEnablesThe68010And68020Forms) {
+  struct Case {
+    u32 nType;
+    std::initializer_list<u16> code;
+    bool bIllegal;
+  };
+  const Case cases[] = {
+      {0, {0x4E7B, 0x0801}, true},           // MOVEC D0,VBR
+      {1, {0x4E7B, 0x0801}, false},
+      {1, {0x4E7B, 0x0123}, true},           // no such control register
+      {1, {0x60FF, 0x0000, 0x0010}, true},   // BRA.L
+      {2, {0x60FF, 0x0000, 0x0010}, false},
+  };
+  for (const Case& c : cases) {
+    M68kReset();
+    M68kLive.nCpuType = c.nType;
+    M68kLive.nReg[0] = 0x8000;
+    Put(kCode, c.code);
+    M68kRun(0);
+    EXPECT_EQ(M68kLive.nPc == Handler(4), c.bIllegal) << c.nType << " " << *c.code.begin();
+  }
+
+  M68kReset();
+  M68kLive.nCpuType = 1;
+  M68kLive.nReg[0] = 0x2000;
+  M68kLive.nFlags = M68K_FLAG_N | M68K_FLAG_C;
+  M68kLive.nX = 1;
+  Put(kCode, {0x4E7B, 0x0801, 0x4E7A, 0x1801, 0x42C2, 0x4E74, 0x0008});  // MOVEC both ways, MOVE CCR,D2, RTD #8
+  PutLong(kStack - 4, 0x1234);
+  M68kLive.nReg[15] = kStack - 4;
+  M68kRun(0);
+  M68kRun(0);
+  EXPECT_EQ(M68kLive.nVbr, 0x2000u);
+  EXPECT_EQ(M68kLive.nReg[1], 0x2000u);
+  M68kRun(0);
+  EXPECT_EQ(M68kLive.nReg[2] & 0xFFFF, 0x19u);
+  M68kRun(0);
+  EXPECT_EQ(M68kLive.nPc, 0x1234u);
+  EXPECT_EQ(Sp(), kStack + 8);
+  M68kLive.nReg[15] = kStack;
+  Put(kCode, {0x4E41});  // TRAP #1 through the moved vector table
+  PutLong(0x2000 + 4 * 33, 0x3456);
+  M68kSetPc(kCode);
+  M68kRun(0);
+  EXPECT_EQ(M68kLive.nPc, 0x3456u);
+}
+
+TEST_F(M68k, HandlerMayRemapTheCodeDuringARun) {
+  static std::vector<u8> other;
+  other.assign(0x4000, 0);
+  for (u32 a = 0; a < 0x4000; a += 2) other[a] = 0x71, other[a + 1] = 0x4E;  // NOP
+  pM68kMap->WriteByte = [](u32, u8) { M68kMapMemory(other.data(), 0x1000 & ~0x3FFFu, 0x3FFF, M68K_MAP_FETCH); };
+  Put(kCode, {0x13C0, 0x0030, 0x0000, 0x7001, 0x7002});  // MOVE.B D0,$300000 ; MOVEQ #1,D0 ; MOVEQ #2,D0
+  M68kLive.nReg[0] = 0;
+  M68kRun(20);
+  EXPECT_EQ(M68kLive.nReg[0], 0u);  // the MOVEQs are NOPs in the new mapping
+  EXPECT_EQ(M68kLive.nPc, kCode + 6 + 4);
+}
+
+TEST(M68kProcessors, EachProcessorHasItsOwnMapAndRegisters) {
+  ASSERT_EQ(M68kInit(2), 0);
+  std::vector<u8> mem[2] = {std::vector<u8>(0x4000), std::vector<u8>(0x4000)};
+  for (int i = 0; i < 2; i++) {
+    M68kOpen(i);
+    M68kMapMemory(mem[i].data(), 0, 0x3FFF, 7);
+    const u16 reset[4] = {0, 0x1000, 0, u16(0x100 + 0x100 * i)};
+    std::memcpy(mem[i].data(), reset, 8);
+    M68kReset();
+    if (i == 1) M68kSetIrqAck([](int) { return 0x50; });
+    M68kClose();
+  }
+  M68kOpen(0);
+  EXPECT_EQ(M68kLive.nPc, 0x100u);
+  M68kLive.nSr = 0x20;
+  M68kSetIrq(1);
+  M68kRun(-1);
+  EXPECT_EQ(M68kLive.nPc, 0u);  // autovector 25: a zero vector in this memory
+  M68kClose();
+  M68kOpen(1);
+  EXPECT_EQ(M68kLive.nPc, 0x200u);
+  EXPECT_EQ(pM68kMap->pRead[0], mem[1].data());
+  M68kLive.nSr = 0x20;
+  const u16 vec[2] = {0, 0x0ABC};
+  std::memcpy(mem[1].data() + 0x140, vec, 4);
+  M68kSetIrq(1);
+  M68kRun(-1);
+  EXPECT_EQ(M68kLive.nPc, 0xABCu);  // its own acknowledge: vector 0x50
+  M68kClose();
+  M68kExit();
+  EXPECT_EQ(M68kOpen(0), 1);
+}
+
 // Program fetch never leaves the blocks the board mapped.
 class M68kFetch : public M68k {
  protected:

@@ -66,33 +66,19 @@ void MakeWindow(u32 a) {
 
 }  // namespace
 
-template <bool Prog>
-u32 ReadHandler8(u32 a) {
+template <int S, bool Prog>
+u32 ReadHandler(u32 a) {
   if constexpr (Prog) bM68kProgramRead = 1;
-  u32 v = pM68kMap->ReadByte(a) & 0xFF;
+  const u32 v = S == 1 ? pM68kMap->ReadByte(a) & 0xFF : S == 2 ? pM68kMap->ReadWord(a) & 0xFFFF : pM68kMap->ReadLong(a);
   if constexpr (Prog) bM68kProgramRead = 0;
   return v;
 }
-template <bool Prog>
-u32 ReadHandler16(u32 a) {
-  if constexpr (Prog) bM68kProgramRead = 1;
-  u32 v = pM68kMap->ReadWord(a) & 0xFFFF;
-  if constexpr (Prog) bM68kProgramRead = 0;
-  return v;
-}
-template <bool Prog>
-u32 ReadHandler32(u32 a) {
-  if constexpr (Prog) bM68kProgramRead = 1;
-  u32 v = pM68kMap->ReadLong(a);
-  if constexpr (Prog) bM68kProgramRead = 0;
-  return v;
-}
-template u32 ReadHandler8<false>(u32);
-template u32 ReadHandler8<true>(u32);
-template u32 ReadHandler16<false>(u32);
-template u32 ReadHandler16<true>(u32);
-template u32 ReadHandler32<false>(u32);
-template u32 ReadHandler32<true>(u32);
+template u32 ReadHandler<1, false>(u32);
+template u32 ReadHandler<1, true>(u32);
+template u32 ReadHandler<2, false>(u32);
+template u32 ReadHandler<2, true>(u32);
+template u32 ReadHandler<4, false>(u32);
+template u32 ReadHandler<4, true>(u32);
 
 void LoadFlags() {
   const u32 f = M68kLive.nFlags;
@@ -108,10 +94,17 @@ void StoreFlags() {
   M68kLive.nX = core.nX;
 }
 
+void Rebase(u32 a) {
+  a &= 0xFFFFFF;
+  M68kLive.nPc = a;
+  M68kLive.nBank = a >> 16;
+  MakeWindow(a);
+}
+
 void Jump(u32 a) {
   a &= 0xFFFFFF;
   PC() = a;
-  if ((a >> 16) != M68kLive.nBank) M68kSetPc(a);
+  if ((a >> 16) != M68kLive.nBank) Rebase(a);
 }
 
 void ResetCallbacks() {
@@ -201,10 +194,15 @@ int M68kMapMemory(u8* pHost, u32 nFirst, u32 nLast, int nFlags) {
 
 int M68kSetPc(u32 a) {
   if (!pM68kMap) return 1;
-  a &= 0xFFFFFF;
-  M68kLive.nPc = a;
-  M68kLive.nBank = a >> 16;
-  MakeWindow(a);
+  if (core.bRunning) {
+    // From a handler, in the middle of an instruction: its remaining words still
+    // come from the old block; the next opcode fetch finds the new one.
+    M68kLive.nPc = a & 0xFFFFFF;
+    M68kLive.nBank = M68kLive.nPc >> 16;
+    core.nWinLen = 0;
+    return 0;
+  }
+  Rebase(a);
   return 0;
 }
 
@@ -216,6 +214,7 @@ int M68kReset() {
   bM68kProgramRead = 0;
   A(7) = nSp;
   M68kLive.nSr = 0x27;
+  M68kLive.nVbr = 0;  // as a 68010 does; a 68000 never moves it
   M68kSetPc(nPc);
   return 0;
 }
@@ -225,8 +224,10 @@ int M68kRun(int nCycles) {
   if (M68kLive.nIrq == 0x80) return nCycles;
   nM68kCyclesLeft = nCycles;
   LoadFlags();
-  M68kSetPc(M68kLive.nPc);
+  Rebase(M68kLive.nPc);
+  core.bRunning = true;
   Execute();
+  core.bRunning = false;
   StoreFlags();
   if (Supervisor()) M68kLive.nSsp = A(7);
   else M68kLive.nUsp = A(7);

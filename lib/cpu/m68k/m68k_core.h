@@ -17,6 +17,7 @@ struct Core {
   // Condition codes while running: N, V, C, X are 0 or 1; Z is set when nZ is 0.
   u32 nN, nZ, nV, nC, nX;
   bool bSkipEndTest;     // RESET: the next instruction runs whatever the count
+  bool bRunning;         // inside M68kRun
   int (*IrqAck)(int nLevel);
   void (*ResetCall)();
 };
@@ -39,45 +40,41 @@ inline u32 Swap(u32 v) { return (v << 16) | (v >> 16); }
 inline u8* Page(u8* const* tbl, u32 a) { return tbl[(a >> M68K_PAGE_SHIFT) & (M68K_PAGE_COUNT - 1)]; }
 
 // Prog: a program-space read (PC-relative operand), through the fetch table.
-template <bool Prog>
-u32 ReadHandler8(u32 a);
-template <bool Prog>
-u32 ReadHandler16(u32 a);
-template <bool Prog>
-u32 ReadHandler32(u32 a);
+template <int S, bool Prog>
+u32 ReadHandler(u32 a);
 
 template <bool Prog = false>
-inline u32 Read8(u32 a) {
+[[gnu::always_inline]] inline u32 Read8(u32 a) {
   const u8* p = Page(Prog ? pM68kMap->pFetch : pM68kMap->pRead, a);
   if (p) [[likely]] return p[(a & 0x3FFF) ^ 1];
-  return ReadHandler8<Prog>(a & 0xFFFFFF);
+  return ReadHandler<1, Prog>(a & 0xFFFFFF);
 }
 template <bool Prog = false>
-inline u32 Read16(u32 a) {
+[[gnu::always_inline]] inline u32 Read16(u32 a) {
   const u8* p = Page(Prog ? pM68kMap->pFetch : pM68kMap->pRead, a);
   if (p) [[likely]] return Load16(p + (a & 0x3FFE));
-  return ReadHandler16<Prog>(a & 0xFFFFFF);
+  return ReadHandler<2, Prog>(a & 0xFFFFFF);
 }
 template <bool Prog = false>
-inline u32 Read32(u32 a) {
+[[gnu::always_inline]] inline u32 Read32(u32 a) {
   const u8* p = Page(Prog ? pM68kMap->pFetch : pM68kMap->pRead, a);
   // A long at the last word of a page takes its second half from the next page.
   if (p && (a & 0x3FFE) != 0x3FFE) [[likely]] return Swap(Load32(p + (a & 0x3FFE)));
   if (p) return (Load16(p + 0x3FFE) << 16) | Read16<Prog>(a + 2);
-  return ReadHandler32<Prog>(a & 0xFFFFFF);
+  return ReadHandler<4, Prog>(a & 0xFFFFFF);
 }
 
-inline void Write8(u32 a, u32 v) {
+[[gnu::always_inline]] inline void Write8(u32 a, u32 v) {
   u8* p = Page(pM68kMap->pWrite, a);
   if (p) [[likely]] { p[(a & 0x3FFF) ^ 1] = u8(v); return; }
   pM68kMap->WriteByte(a & 0xFFFFFF, u8(v));
 }
-inline void Write16(u32 a, u32 v) {
+[[gnu::always_inline]] inline void Write16(u32 a, u32 v) {
   u8* p = Page(pM68kMap->pWrite, a);
   if (p) [[likely]] { Store16(p + (a & 0x3FFE), u16(v)); return; }
   pM68kMap->WriteWord(a & 0xFFFFFF, u16(v));
 }
-inline void Write32(u32 a, u32 v) {
+[[gnu::always_inline]] inline void Write32(u32 a, u32 v) {
   u8* p = Page(pM68kMap->pWrite, a);
   if (p && (a & 0x3FFE) != 0x3FFE) [[likely]] { Store32(p + (a & 0x3FFE), Swap(v)); return; }
   if (p) { Store16(p + 0x3FFE, u16(v >> 16)); Write16(a + 2, v); return; }
@@ -129,6 +126,7 @@ void LoadFlags();             // host flag form in M68kLive -> working flags
 void StoreFlags();            // working flags -> host flag form in M68kLive
 void Exception(u32 nVector, u32 nPc);
 bool CheckIrq();              // takes a pending interrupt the mask admits
+void Rebase(u32 a);           // PC = a with the fetch base and window for it
 void Jump(u32 a);             // PC = a, new fetch base when the bank changes
 void BuildTable();
 void Execute();               // the instruction loop of one run

@@ -790,13 +790,18 @@ void RegEa(const char* pat, F make) {
 constexpr int kSizes[3] = {1, 2, 4};
 constexpr const char* kSizeBits[3] = {"00", "01", "10"};
 
-// A pattern with "ss" replaced by the standard size field.
-std::string Sized(const char* pat, int i) {
+// The pattern with the first occurrence of what (same length) replaced.
+std::string Fill(const char* pat, const char* what, const char* with) {
   std::string s(pat);
-  const size_t at = s.find("ss");
-  s.replace(at, 2, kSizeBits[i]);
+  const size_t at = s.find(what);
+  if (at != std::string::npos) {
+    for (size_t i = 0; what[i] && with[i]; i++) s[at + i] = with[i];
+  }
   return s;
 }
+
+// A pattern with "ss" replaced by the standard size field.
+std::string Sized(const char* pat, int i) { return Fill(pat, "ss", kSizeBits[i]); }
 
 template <u32 Modes, typename F>
 void RegSized(const char* pat, F make) {
@@ -813,9 +818,7 @@ void RegAlu(const char* toD, const char* toEa, const char* toA) {
   RegSized<SrcModes>(toD, []<int S, int M>() { return &AluToD<O, S, M>; });
   if (toEa) RegSized<kMemAlt>(toEa, []<int S, int M>() { return &AluToEa<O, S, M>; });
   if (toA) {
-    std::string w(toA), l(toA);
-    w.replace(w.find('s'), 1, "0");
-    l.replace(l.find('s'), 1, "1");
+    const std::string w = Fill(toA, "s", "0"), l = Fill(toA, "s", "1");
     RegEa<kAll>(w.c_str(), []<int M>() { return &AluToA<O, 2, M>; });
     RegEa<kAll>(l.c_str(), []<int M>() { return &AluToA<O, 4, M>; });
   }
@@ -1025,7 +1028,7 @@ namespace {
 // nothing outside the mapped blocks is read.
 void SlowStep() {
   const u32 pc = PC() & 0xFFFFFF;
-  M68kSetPc(pc);
+  Rebase(pc);
   if (pc - core.nWinLo < core.nWinLen) return;
   if (!Page(pM68kMap->pFetch, pc)) {
     Exception(4, pc);
@@ -1041,7 +1044,7 @@ void SlowStep() {
   const u32 op = Load16(buf);
   PC() = pc + 2;
   table[op](op);
-  M68kSetPc(PC());
+  Rebase(PC());
 }
 
 }  // namespace

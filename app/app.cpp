@@ -1,0 +1,412 @@
+// Start-up, the run loop with its pacing, game start and stop, the frame step.
+#include "app.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "audio/dsound.h"
+#include "config.h"
+#include "host.h"
+#include "romcheck.h"
+#include "scrn.h"
+#include "state.h"
+#include "video/vid.h"
+
+int nAppFrameRate = 600;
+int nTurboFactor = 6;
+bool bTurbo = false, bTurboNow = false, bPaused = false, bStepFrame = false, bFullScreen = false;
+bool bPrevStretch = false;
+u32 tAppNext = 0;
+int nAppRemainder = 0;
+static int nPollCount = 0;
+static bool bStarting = false;
+
+int (*AppInputPoll)() = nullptr;
+int (*AppKeyCaptureStep)() = nullptr;
+int (*AppInputListSettings)() = nullptr;
+void (*AppInputSliders)() = nullptr;
+int (*AppDinpInit)() = nullptr;
+int (*AppDinpExit)() = nullptr;
+int (*AppInputBindingsCreate)() = nullptr;
+int (*AppInputBindingsDefault)() = nullptr;
+int (*AppInputBindingsFree)() = nullptr;
+int (*AppInputDialogToggle)() = nullptr;
+int (*AppInputDialogsDestroy)() = nullptr;
+bool (*AppInputIsDialogMessage)(const PlatMsg&) = nullptr;
+bool (*AppInputDialogActive)() = nullptr;
+
+template <typename F, typename... A>
+static void Call(F* f, A... a) {
+  if (f) f(a...);
+}
+
+bool AppStarting() { return bStarting; }
+
+// ---- Host services for the shared core
+
+static int HostBox(const char* szText, const char* szCaption, int nFlags) {
+  int f = (nFlags & HOST_BOX_WARNING) ? MB_ICONWARNING : MB_ICONERROR;
+  if (nFlags & HOST_BOX_YESNO) f |= MB_YESNO | MB_DEFBUTTON2;
+  int r = PlatMessageBox(szText, szCaption, f);
+  if (nFlags & HOST_BOX_YESNO) return r == ID_YES ? HOST_ANSWER_YES : HOST_ANSWER_NO;
+  return HOST_ANSWER_OK;
+}
+static void HostTitle(const char* sz) { PlatWindowSetTitle(sz); }
+static void HostPaint() { PlatDispatchPaintOnly(); }
+static void HostSound(int bPause) {
+  if (bPause)
+    DSoundStop();
+  else
+    DSoundPlay();
+}
+
+int AppInstallHost() {
+  HostMessageBox = HostBox;
+  HostSetTitle = HostTitle;
+  HostDispatchPaint = HostPaint;
+  HostSoundPause = HostSound;
+  return 0;
+}
+
+// ---- Start-up
+
+int AppSetWorkingDir(const char* szCmd) {
+  if (!szCmd || szCmd[0] != '"') return 1;
+  std::string path(szCmd + 1);
+  size_t q = path.find('"');
+  if (q != std::string::npos) path.resize(q);
+  size_t sep = path.find_last_of("\\/");
+  if (sep == std::string::npos) return 1;
+  path.resize(sep);
+  if (path.empty()) path = "/";
+  return chdir(path.c_str()) == 0 ? 0 : 1;
+}
+
+static void Usage() {
+  std::printf(
+      "Usage: quarnel [--rompath DIR] [--game SHORTNAME]\n"
+      "  --rompath DIR      folder of the game zips (the setting szAppRomPath)\n"
+      "  --game SHORTNAME   start that game at once, e.g. ffight\n"
+      "Settings live in cfg/quarnel.ini under the working folder.\n");
+}
+
+int AppInit() {
+  if (ScrnInit()) {
+    AppMessageBox("ScrnInit Failed", false);
+    return 1;
+  }
+  PlatWindowShow();
+  if (AppDinpInit && AppDinpInit()) AppMessageBox("DinpInit Failed", true);
+  nDSoundFps = nAppFrameRate;
+  pMorvSampleOut = nullptr;
+  nMorvSampleRate = 0;
+  DSoundInit();
+  if (bDSoundOkay) {
+    nMorvSampleRate = nDSoundSamRate;
+    nMorvSamplesPerFrame = nDSoundSegLen;
+  }
+  return 0;
+}
+
+int AppExit() {
+  nMorvSampleRate = 0;
+  pMorvSampleOut = nullptr;
+  Call(AppInputDialogsDestroy);
+  DSoundExit();
+  Call(AppDinpExit);
+  ScrnDestroy();
+  return 0;
+}
+
+int AppEntry(int argc, char** argv) {
+  std::string sCmd;
+  for (int i = 0; i < argc; i++) sCmd += (i ? " " : "") + std::string(argv[i]);
+  const char* szRomPath = nullptr;
+  const char* szGame = nullptr;
+  for (int i = 1; i < argc; i++) {
+    std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      Usage();
+      return 0;
+    }
+    if (a == "--rompath" && i + 1 < argc) {
+      szRomPath = argv[++i];
+    } else if (a == "--game" && i + 1 < argc) {
+      szGame = argv[++i];
+    } else {
+      std::fprintf(stderr, "quarnel: unknown option '%s'\n", argv[i]);
+      Usage();
+      return 1;
+    }
+  }
+  AppSetWorkingDir(sCmd.c_str());
+  AppVersionInit();
+  for (const char* d : {"roms", "cfg", "state"}) mkdir(d, 0777);
+  PlatInit();
+  PlatRaisePriority();
+  AppInstallHost();
+  if (AppConfigRead()) AppConfigWrite();
+  if (szRomPath) {
+    std::snprintf(szAppRomPath, sizeof szAppRomPath, "%s", szRomPath);
+    size_t n = std::strlen(szAppRomPath);
+    if (n && szAppRomPath[n - 1] != '/' && szAppRomPath[n - 1] != '\\' && n + 1 < sizeof szAppRomPath)
+      std::strcat(szAppRomPath, "/");
+  }
+  MorvStartup();
+  if (AppInit() == 0) {
+    if (szGame) {
+      u32 i = 0;
+      for (; i < nMorvDrvTotal; i++)
+        if (std::strcmp(pMorvDriver[i]->szShortName, szGame) == 0) break;
+      if (i < nMorvDrvTotal) {
+        AppStartGame(int(i));
+      } else {
+        char msg[128];
+        std::snprintf(msg, sizeof msg, "There is no game called '%.40s'.", szGame);
+        AppMessageBox(msg, false);
+      }
+    }
+    AppMainLoop();
+  }
+  AppStopGame();
+  AppExit();
+  MorvShutdown();
+  AppConfigWrite();
+  PlatExit();
+  return 0;
+}
+
+// ---- Pacing
+
+int AppPaceReset() {
+  tAppNext = PlatTime();
+  nAppRemainder = 0;
+  return 0;
+}
+
+int AppFramesDue(u32 nNow) {
+  if (nAppFrameRate <= 0) return 0;
+  // A signed 32-bit gap, then 64-bit products: an hour away is no overflow.
+  s64 nGap = s32(nNow - tAppNext);
+  s64 n = (s64(nAppFrameRate) * nGap - nAppRemainder) / 10000;
+  if (n <= 0) return 0;
+  s64 a = nAppRemainder + n * 10000;
+  tAppNext += u32(a / nAppFrameRate);
+  nAppRemainder = int(a % nAppFrameRate);
+  return n > INT_MAX ? INT_MAX : int(n);
+}
+
+int AppFramesToRun(int nDue) {
+  s64 n = nDue;
+  if (bTurboNow) n *= nTurboFactor;
+  return n > 10 ? 10 : int(n);
+}
+
+int AppPace() {
+  if (bDSoundPlaying) {
+    DSoundPump();
+    return 0;
+  }
+  int n = AppFramesDue(PlatTime());
+  if (n <= 0) {
+    PlatSleep(2);
+    return 0;
+  }
+  n = AppFramesToRun(n);
+  if (bPaused) {
+    if (!bStepFrame) {
+      AppRunFrame(true, true);
+      return 0;
+    }
+    n = 1;
+  }
+  bStepFrame = false;
+  for (int i = 0; i < n - 1; i++) AppRunFrame(false, false);
+  AppRunFrame(true, false);
+  return 0;
+}
+
+// ---- Frames
+
+static void AppPollInput() {
+  Call(AppInputPoll);
+  Call(AppKeyCaptureStep);
+  if (nPollCount == 0) Call(AppInputListSettings);
+  nPollCount = (nPollCount + 1) % 3;
+}
+
+int AppRunFrame(bool bDraw, bool bPollOnly) {
+  if (bDraw) {
+    if (bPrevStretch && !bDtoStretch) {  // the stretched picture's area must be repainted
+      PlatInvalidate();
+      PlatUpdate();
+    }
+    bPrevStretch = bDtoStretch != 0;
+  }
+  if (bReadInputEveryFrame || bDraw) AppPollInput();
+  Call(AppInputSliders);
+  if (bPollOnly) return 0;
+  if (bDraw) {
+    VidFrame();
+    VidPaint(false);
+  } else {
+    pMorvPicture = nullptr;
+    if (bGameRunning) MorvDrvRunFrame();
+  }
+  return 0;
+}
+
+int AppSegmentFrame(bool bDraw) {
+  if (!pDSoundNextSound) return 1;
+  if (bPaused && !bStepFrame) {
+    std::memset(pDSoundNextSound, 0, size_t(nDSoundSegLen) * 4);
+    AppRunFrame(bDraw, true);
+    return 0;
+  }
+  if (bTurboNow) {
+    pMorvSampleOut = nullptr;
+    for (int i = 0; i < nTurboFactor; i++) AppRunFrame(false, false);
+  }
+  pMorvSampleOut = bStepFrame ? nullptr : pDSoundNextSound;
+  AppRunFrame(bDraw, false);
+  pMorvSampleOut = nullptr;
+  bStepFrame = false;
+  return 0;
+}
+
+// ---- Games
+
+int AppStartGame(int i) {
+  if (bStarting) return 1;  // the loader repaints only, but be sure nothing nests
+  bStarting = true;
+  AppStopGame();
+  if (unsigned(i) >= nMorvDrvTotal) {  // nothing in the table to start or to name
+    bStarting = false;
+    return 1;
+  }
+  nMorvDrvActive = u32(i);
+  if (RomSetStartDriver()) {
+    MorvDrvStop();
+    ScrnTitle();
+    char msg[256];
+    std::snprintf(msg, sizeof msg, "There was an error starting '%s'.\n", MorvDrvText(1));
+    HostMessageBox(msg, "Quarnel Error", 0);
+    bStarting = false;
+    return 1;
+  }
+  Call(AppInputBindingsCreate);
+  if (GameConfigRead()) GameConfigWrite();
+  Call(AppInputBindingsDefault);
+  bGameRunning = true;
+  AutoState(false);
+  ScrnTitle();
+  ScrnSize();
+  nMorvLayerMask = 0xFF;
+  int r = 0;
+  if (VidInit()) {
+    AppMessageBox("VidInit Failed", false);
+    r = 1;
+  } else if (!bDSoundPlaying) {
+    AppPaceReset();
+  }
+  bStarting = false;
+  return r;
+}
+
+int AppStopGame() {
+  VidExit();
+  PlatInvalidate();
+  PlatUpdate();
+  Call(AppInputDialogsDestroy);
+  if (nMorvDrvActive < nMorvDrvTotal) {
+    AutoState(true);
+    if (bGameRunning) GameConfigWrite();
+    Call(AppInputBindingsFree);
+    MorvDrvStop();
+  }
+  bGameRunning = false;
+  bPaused = false;
+  if (bDSoundOkay && pDSoundNextSound) std::memset(pDSoundNextSound, 0, size_t(nDSoundSegLen) * 4);
+  nMorvDrvActive = ~0u;
+  return 0;
+}
+
+// ---- The main loop
+
+int AppKeyCommand(int nKey) {
+  switch (nKey) {
+    case PK_RETURN:
+      bFullScreen = !bFullScreen;
+      PlatPostApp();
+      break;
+    case 'I': bTurbo = !bTurbo; break;
+    case 'L':
+      nMorvLayerMask = nMorvLayerMask == 8 ? 0xFF : nMorvLayerMask > 8 ? 1 : u8(nMorvLayerMask * 2);
+      VidFrame();
+      VidFrame();
+      VidPaint(false);
+      break;
+    case 'O': bStepFrame = true; break;
+    case 'P': bPaused = !bPaused; break;
+    default: return 1;
+  }
+  return 0;
+}
+
+bool AppHandleMessage(const PlatMsg& m, bool* pbQuit) {
+  if (m.nKind == MSG_QUIT) {
+    *pbQuit = true;
+    return true;
+  }
+  if (m.nKind == MSG_APP) return true;
+  if (m.nKind == MSG_KEYDOWN && m.nKey == PK_ESCAPE && bFullScreen) {
+    bFullScreen = false;
+    PlatPostApp();
+  }
+  if (m.nKind == MSG_KEYDOWN && m.bAlt) AppKeyCommand(m.nKey);
+  if (PlatIsDialogMessage(pPanel, m)) return false;
+  if (AppInputIsDialogMessage && AppInputIsDialogMessage(m)) return false;
+  PlatDispatch(m);
+  return false;
+}
+
+int AppMainLoop() {
+  for (;;) {
+    if (bFullScreen)
+      while (PlatShowCursor(false) >= 0) {
+      }
+    ScrnSize();
+    DSoundFrameCallback = AppSegmentFrame;
+    DSoundPlay();
+    if (!bDSoundPlaying) AppPaceReset();
+    AppPollInput();
+    bool bQuit = false;
+    for (;;) {
+      PlatMsg m;
+      if (!PlatPeekMessage(&m)) {
+        bTurboNow = bTurbo;
+        bool bKeys = PlatMainActive() || (AppInputDialogActive && AppInputDialogActive());
+        if (bKeys && PlatKeyDown(PK_F8)) bTurboNow = true;
+        AppPace();
+        continue;
+      }
+      if (AppHandleMessage(m, &bQuit)) break;
+    }
+    if (!bFullScreen)
+      while (PlatShowCursor(true) < 0) {
+      }
+    tAppNext = 0;
+    nAppRemainder = 0;
+    DSoundStop();
+    if (bQuit) return 0;
+    VidExit();
+    AppExit();
+    if (AppInit()) return 0;
+    if (VidInit()) AppMessageBox("VidInit Failed", false);
+  }
+}

@@ -1,0 +1,58 @@
+// app.h - the desktop program's spine: start-up and shutdown order, the run
+// loop that pumps messages and paces the emulation, starting and stopping
+// games, and one frame step.
+//
+//   AppEntry(argc, argv): working folder, folders, configuration, library,
+//   window and devices, AppMainLoop(), shutdown.
+//
+// Pacing: while sound plays the audio output is the clock (DSoundPump calls
+// AppSegmentFrame once per segment); otherwise a millisecond timer runs 60.0
+// frames per second, at most ten per step. Only the last frame of a step is drawn.
+#pragma once
+#include "morv.h"
+#include "platform/platform.h"
+
+extern int nAppFrameRate;  // tenths of a hertz
+extern int nTurboFactor;
+extern bool bTurbo, bTurboNow, bPaused, bStepFrame, bFullScreen;
+extern bool bPrevStretch;
+extern u32 tAppNext;       // pacing clock: when the next frame is due, in milliseconds
+extern int nAppRemainder;  // and the rest, in 1/nAppFrameRate ms
+
+// The input Parts plug in here; a null slot does nothing. Polls the devices and
+// writes the game's input bytes.
+extern int (*AppInputPoll)();
+extern int (*AppKeyCaptureStep)();
+extern int (*AppInputListSettings)();  // the value column of the input dialog
+extern void (*AppInputSliders)();
+extern int (*AppDinpInit)();
+extern int (*AppDinpExit)();
+extern int (*AppInputBindingsCreate)();
+extern int (*AppInputBindingsDefault)();
+extern int (*AppInputBindingsFree)();
+extern int (*AppInputDialogToggle)();       // the panel's "Input" button
+extern int (*AppInputDialogsDestroy)();     // the Game Input dialog and the two it owns
+extern bool (*AppInputIsDialogMessage)(const PlatMsg& m);  // input, key-capture, constant dialogs
+extern bool (*AppInputDialogActive)();      // the Game Input dialog is the active window
+
+int AppEntry(int argc, char** argv);
+// The shared core's message boxes, title, paint and sound slots on the platform.
+int AppInstallHost();
+int AppSetWorkingDir(const char* szCommandLine);
+int AppInit();   // window and devices; 1 when the window cannot be made
+int AppExit();
+int AppMainLoop();
+int AppStartGame(int i);
+int AppStopGame();
+int AppPace();
+int AppRunFrame(bool bDraw, bool bPollOnly);
+int AppSegmentFrame(bool bDraw);
+int AppKeyCommand(int nKey);  // Alt + key
+int AppPaceReset();
+// Advances the pacing clock to now and returns how many frames fell due.
+int AppFramesDue(u32 nNow);
+// How many of nDue frames are emulated (turbo, the ten-frame cap).
+int AppFramesToRun(int nDue);
+// The message pump's keyboard and dialog handling of one message; true to leave the pump.
+bool AppHandleMessage(const PlatMsg& m, bool* pbQuit);
+bool AppStarting();  // a game is being started (AppStartGame is running)

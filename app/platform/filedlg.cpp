@@ -1,0 +1,133 @@
+// The open and save file pickers: a modal dialog with the folder's matching
+// files, a name box and OK / Cancel.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "platform/dialog.h"
+
+namespace fs = std::filesystem;
+
+enum { IDC_FILES = 3001, IDC_NAME = 3002, IDC_FOLDER = 3003 };
+
+static const PlatCtlDesc fileCtl[] = {
+    {IDC_FOLDER, CTL_LABEL, "", 5, 4, 210, 10},
+    {IDC_FILES, CTL_LIST, "", 5, 16, 210, 110},
+    {-1, CTL_LABEL, "File name:", 5, 132, 40, 10},
+    {IDC_NAME, CTL_EDIT, "", 48, 130, 167, 13},
+    {ID_OK, CTL_BUTTON, "OK", 110, 148, 50, 15},
+    {ID_CANCEL, CTL_BUTTON, "Cancel", 165, 148, 50, 15},
+};
+
+struct FilePick {
+  const PlatFileDialogDesc* pDesc;
+  std::string sFilter;  // a wildcard pattern: text before and after one '*'
+  std::string sStart;   // proposed name for the box
+  std::string sChosen;
+};
+
+static bool WildMatch(const std::string& name, const std::string& pat) {
+  size_t star = pat.find('*');
+  if (star == std::string::npos) return name == pat;
+  std::string pre = pat.substr(0, star), post = pat.substr(star + 1);
+  return name.size() >= pre.size() + post.size() && name.compare(0, pre.size(), pre) == 0 &&
+         name.compare(name.size() - post.size(), post.size(), post) == 0;
+}
+
+static void FillList(PlatDialog* d, FilePick* p) {
+  PlatListClear(d, IDC_FILES);
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(p->pDesc->szFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    std::string n = it->path().filename().string();
+    if (WildMatch(n, p->sFilter)) names.push_back(n);
+  }
+  std::sort(names.begin(), names.end());
+  for (size_t i = 0; i < names.size(); i++) PlatListInsert(d, IDC_FILES, int(i), names[i].c_str());
+}
+
+// The name the user means: the box's text, else the selected file; with the default extension.
+static std::string ChosenName(PlatDialog* d) {
+  char buf[1024];
+  PlatDlgGetText(d, IDC_NAME, buf, sizeof buf);
+  std::string n = buf;
+  if (n.empty()) {
+    int r = PlatListNextSelected(d, IDC_FILES, -1);
+    if (r >= 0) n = PlatListCell(d, IDC_FILES, r, 0);
+  }
+  return n;
+}
+
+static void TryFinish(PlatDialog* d, FilePick* p) {
+  std::string n = ChosenName(d);
+  if (n.empty()) return;
+  if (n.find('*') != std::string::npos) {  // a new filter, as the system picker does
+    p->sFilter = n;
+    PlatDlgSetText(d, IDC_NAME, "");
+    FillList(d, p);
+    return;
+  }
+  if (fs::path(n).extension().empty() && p->pDesc->szDefExt && *p->pDesc->szDefExt)
+    n += std::string(".") + p->pDesc->szDefExt;
+  fs::path full = fs::path(n).is_absolute() ? fs::path(n) : fs::path(p->pDesc->szFolder) / n;
+  std::error_code ec;
+  bool bExists = fs::exists(full, ec);
+  char msg[1200];
+  if (!p->pDesc->bSave && !bExists) {
+    std::snprintf(msg, sizeof msg, "%s\nFile not found.\nCheck the file name and try again.", n.c_str());
+    PlatMessageBox(msg, p->pDesc->szTitle, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  if (p->pDesc->bSave && bExists && p->pDesc->bAskOverwrite) {
+    std::snprintf(msg, sizeof msg, "%s already exists.\nDo you want to replace it?", n.c_str());
+    if (PlatMessageBox(msg, p->pDesc->szTitle, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != ID_YES) return;
+  }
+  p->sChosen = full.string();
+  PlatDialogEnd(d, 0);
+}
+
+static int FileProc(PlatDialog* d, int nMsg, int nId, int nCode) {
+  auto* p = static_cast<FilePick*>(d->pUser);
+  switch (nMsg) {
+    case DLG_INIT:
+      PlatDialogSetCaption(d, p->pDesc->szTitle);
+      PlatDlgSetText(d, IDC_FOLDER, p->pDesc->szFolder);
+      PlatListAddColumn(d, IDC_FILES, "Name", PlatDluX(200));
+      FillList(d, p);
+      PlatDlgSetText(d, IDC_NAME, p->sStart.c_str());
+      return 0;
+    case DLG_NOTIFY:
+      if (nId == IDC_FILES && nCode == LVN_ITEMACTIVATE) {
+        PlatDlgSetText(d, IDC_NAME, "");
+        TryFinish(d, p);
+      }
+      return 0;
+    case DLG_COMMAND:
+      if (nId == ID_OK) TryFinish(d, p);
+      if (nId == ID_CANCEL) PlatDialogEnd(d, 1);
+      return 0;
+    case DLG_CLOSE: PlatDialogEnd(d, 1); return 0;
+  }
+  return 0;
+}
+
+int PlatFileDialog(const PlatFileDialogDesc& desc, char* pszName, int nLen) {
+  if (!pszName || nLen <= 0) return 1;
+  static const PlatDialogDesc dlg = {"", 220, 168, 0, fileCtl, int(std::size(fileCtl))};
+  FilePick pick{&desc, desc.szPattern, pszName, {}};
+  // A proposed name with a wildcard filters the list; any other name fills the box.
+  if (std::strchr(pszName, '*')) {
+    pick.sFilter = pszName;
+    pick.sStart.clear();
+  }
+  std::error_code ec;
+  fs::create_directories(desc.szFolder, ec);
+  int r = PlatDialogModal(&dlg, FileProc, &pick);
+  if (r != 0 || pick.sChosen.empty()) return 1;
+  std::snprintf(pszName, nLen, "%s", pick.sChosen.c_str());
+  return 0;
+}

@@ -1,0 +1,11 @@
+// gui.h - the dialogs of dialog.h drawn with Dear ImGui on the window's renderer.
+// Used by platform_sdl.cpp only.
+#pragma once
+#include <SDL.h>
+
+int PlatGuiInit(SDL_Window* pWindow, SDL_Renderer* pRenderer);
+int PlatGuiExit();
+bool PlatGuiEvent(const SDL_Event* e);  // true when ImGui looked at the event
+bool PlatGuiWantsMouse();
+bool PlatGuiActive();   // some dialog is visible
+void PlatGuiRender();   // build and draw this frame's dialogs

@@ -1,0 +1,665 @@
+// The platform services on SDL2: window and message queue, message boxes,
+// screen metrics, time, picture surfaces on an SDL renderer, and the looping
+// sound buffer on an SDL audio device.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/gui.h"
+#include "platform/platform.h"
+
+static bool bVideo = false;  // SDL video is up: there is a display
+static SDL_Window* pWindow = nullptr;
+static SDL_Renderer* pRenderer = nullptr;
+static PlatWndProc pWndProc = nullptr;
+static std::string sTitle;
+static std::deque<PlatMsg> queue;
+static bool bPaintPending = false;
+static bool bInPaint = false, bPaintPresented = false;
+static bool bPrimaryLost = false;
+static u32 tLastPresent = 0;
+static int nCursorCount = 0;
+static int nModeDepth = 0;  // depth of a display mode we set, 0 = none
+
+struct PlatSurface {
+  SDL_Texture* pTex = nullptr;
+  int nWidth = 0, nHeight = 0, nDepth = 0;
+  int nPitch = 0;
+  std::vector<u8> mem;   // the surface's pixels; the texture is its copy on the device
+  std::vector<u32> grey; // 8-bit surfaces go to the device as 32-bit grey
+  bool bLost = false;
+};
+static std::vector<PlatSurface*> surfaces;
+static PlatSurface* pShown = nullptr;  // the picture the window presents
+static SDL_Rect shownRect{};
+
+int PlatInit() {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS);
+  bVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+  return bVideo ? 0 : 1;
+}
+
+int PlatExit() {
+  PlatAudioClose();
+  PlatWindowDestroy();
+  SDL_Quit();
+  bVideo = false;
+  return 0;
+}
+
+bool PlatHasDisplay() { return bVideo; }
+
+int PlatRaisePriority() { return SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH) ? 1 : 0; }
+
+// ---- Messages
+
+static int TranslateKey(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
+  if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
+  if (k >= SDLK_F1 && k <= SDLK_F12) return PK_F1 + (k - SDLK_F1);
+  static const struct { SDL_Keycode sdl; int pk; } keys[] = {
+      {SDLK_BACKSPACE, PK_BACK}, {SDLK_TAB, PK_TAB},     {SDLK_RETURN, PK_RETURN}, {SDLK_KP_ENTER, PK_RETURN},
+      {SDLK_ESCAPE, PK_ESCAPE},  {SDLK_SPACE, PK_SPACE}, {SDLK_LEFT, PK_LEFT},     {SDLK_UP, PK_UP},
+      {SDLK_RIGHT, PK_RIGHT},    {SDLK_DOWN, PK_DOWN},   {SDLK_DELETE, PK_DELETE},
+  };
+  for (auto& e : keys)
+    if (e.sdl == k) return e.pk;
+  return 0;
+}
+
+static SDL_Scancode ScancodeOf(int nKey) {
+  if (nKey >= 'A' && nKey <= 'Z') return SDL_Scancode(SDL_SCANCODE_A + (nKey - 'A'));
+  if (nKey >= '1' && nKey <= '9') return SDL_Scancode(SDL_SCANCODE_1 + (nKey - '1'));
+  if (nKey == '0') return SDL_SCANCODE_0;
+  if (nKey >= PK_F1 && nKey <= PK_F12) return SDL_Scancode(SDL_SCANCODE_F1 + (nKey - PK_F1));
+  static const struct { int pk; SDL_Scancode sc; } keys[] = {
+      {PK_BACK, SDL_SCANCODE_BACKSPACE}, {PK_TAB, SDL_SCANCODE_TAB},   {PK_RETURN, SDL_SCANCODE_RETURN},
+      {PK_ESCAPE, SDL_SCANCODE_ESCAPE},  {PK_SPACE, SDL_SCANCODE_SPACE}, {PK_LEFT, SDL_SCANCODE_LEFT},
+      {PK_UP, SDL_SCANCODE_UP},          {PK_RIGHT, SDL_SCANCODE_RIGHT}, {PK_DOWN, SDL_SCANCODE_DOWN},
+      {PK_DELETE, SDL_SCANCODE_DELETE},
+  };
+  for (auto& e : keys)
+    if (e.pk == nKey) return e.sc;
+  return SDL_SCANCODE_UNKNOWN;
+}
+
+static void Push(int nKind) {
+  PlatMsg m;
+  m.nKind = nKind;
+  queue.push_back(m);
+}
+
+static void Present();
+
+static void TranslateEvent(const SDL_Event& e) {
+  bool bGui = PlatGuiEvent(&e);
+  switch (e.type) {
+    case SDL_QUIT: Push(MSG_CLOSE); break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: Push(MSG_CLOSE); break;
+        case SDL_WINDOWEVENT_EXPOSED: bPaintPending = true; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+          PlatMsg m;
+          m.nKind = MSG_SIZE;
+          m.nX = e.window.data1;
+          m.nY = e.window.data2;
+          queue.push_back(m);
+          bPaintPending = true;
+          break;
+        }
+        case SDL_WINDOWEVENT_FOCUS_GAINED: Push(MSG_SETFOCUS); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: Push(MSG_KILLFOCUS); break;
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      PlatMsg m;
+      m.nKind = e.type == SDL_KEYDOWN ? MSG_KEYDOWN : MSG_KEYUP;
+      m.nKey = TranslateKey(e.key.keysym.sym);
+      m.bAlt = (e.key.keysym.mod & KMOD_ALT) != 0;
+      m.pDialog = PlatFocusDialog();
+      if (m.nKey) queue.push_back(m);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+      if (!bGui || !PlatGuiWantsMouse()) {
+        if (e.button.button == SDL_BUTTON_RIGHT) Push(MSG_RBUTTONDOWN);
+        if (e.button.button == SDL_BUTTON_LEFT && !PlatGuiWantsMouse()) PlatDialogSetFocus(nullptr);
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      bPrimaryLost = true;
+      for (PlatSurface* s : surfaces) s->bLost = true;
+      break;
+  }
+}
+
+bool PlatPeekMessage(PlatMsg* pMsg, bool bRemove) {
+  PlatDialogCollect();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) TranslateEvent(e);
+  // Dialogs need drawing even when no picture comes (no game, or paused).
+  if (pRenderer && PlatGuiActive() && SDL_GetTicks() - tLastPresent > 20) Present();
+  if (queue.empty() && bPaintPending && pWindow) {
+    if (!bRemove) {
+      if (pMsg) pMsg->nKind = MSG_PAINT;
+      return true;
+    }
+    bPaintPending = false;
+    *pMsg = PlatMsg{};
+    pMsg->nKind = MSG_PAINT;
+    return true;
+  }
+  if (queue.empty()) return false;
+  if (pMsg) *pMsg = queue.front();
+  if (bRemove) queue.pop_front();
+  return true;
+}
+
+int PlatDispatch(const PlatMsg& m) {
+  if (m.nKind == MSG_DIALOG) return PlatDialogDispatch(m);
+  if (!pWndProc || !pWindow) return m.nKind == MSG_ENTERIDLE ? 1 : 0;
+  if (m.nKind == MSG_PAINT) {
+    bInPaint = true;
+    bPaintPresented = false;
+    int r = pWndProc(m);
+    bInPaint = false;
+    return r;
+  }
+  return pWndProc(m);
+}
+
+int PlatDefault(const PlatMsg& m) {
+  if (m.nKind == MSG_PAINT && !bPaintPresented) Present();
+  return 0;
+}
+
+int PlatPost(const PlatMsg& m) {
+  queue.push_back(m);
+  return 0;
+}
+int PlatPostApp() {
+  Push(MSG_APP);
+  return 0;
+}
+int PlatPostQuit() {
+  Push(MSG_QUIT);
+  return 0;
+}
+
+int PlatDispatchPaintOnly() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) TranslateEvent(e);
+  if (bPaintPending && pWindow) {
+    bPaintPending = false;
+    PlatMsg m;
+    m.nKind = MSG_PAINT;
+    PlatDispatch(m);
+  }
+  return 0;
+}
+
+// ---- The window
+
+int PlatWindowCreate(bool bPopup, PlatWndProc pProc) {
+  if (!bVideo || pWindow) return 1;
+  Uint32 flags = SDL_WINDOW_HIDDEN | (bPopup ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE);
+  pWindow = SDL_CreateWindow("Quarnel", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 320, 224, flags);
+  if (!pWindow) return 1;
+  pRenderer = SDL_CreateRenderer(pWindow, -1, SDL_RENDERER_ACCELERATED);
+  if (!pRenderer) pRenderer = SDL_CreateRenderer(pWindow, -1, SDL_RENDERER_SOFTWARE);
+  if (!pRenderer) {
+    SDL_DestroyWindow(pWindow);
+    pWindow = nullptr;
+    return 1;
+  }
+  sTitle = "Quarnel";
+  pWndProc = pProc;
+  bPrimaryLost = false;
+  PlatGuiInit(pWindow, pRenderer);
+  return 0;
+}
+
+int PlatWindowDestroy() {
+  if (!pWindow) return 1;
+  if (pWndProc) {
+    PlatMsg m;
+    m.nKind = MSG_DESTROY;
+    pWndProc(m);
+  }
+  for (PlatSurface* s : surfaces)
+    if (s->pTex) {
+      SDL_DestroyTexture(s->pTex);
+      s->pTex = nullptr;
+      s->bLost = true;
+    }
+  pShown = nullptr;
+  PlatGuiExit();
+  SDL_DestroyRenderer(pRenderer);
+  SDL_DestroyWindow(pWindow);
+  pRenderer = nullptr;
+  pWindow = nullptr;
+  pWndProc = nullptr;
+  nModeDepth = 0;
+  // Messages for the old window die with it; thread messages stay.
+  std::erase_if(queue, [](const PlatMsg& m) { return m.nKind != MSG_APP && m.nKind != MSG_QUIT; });
+  bPaintPending = false;
+  return 0;
+}
+
+bool PlatWindowExists() { return pWindow != nullptr; }
+
+int PlatWindowShow() {
+  if (!pWindow) return 1;
+  SDL_ShowWindow(pWindow);
+  SDL_RaiseWindow(pWindow);
+  bPaintPending = true;
+  return 0;
+}
+
+static void Borders(int* l, int* t, int* r, int* b) {
+  *l = *t = *r = *b = 0;
+  if (pWindow && SDL_GetWindowBordersSize(pWindow, t, l, b, r) != 0) *l = *t = *r = *b = 0;
+}
+
+int PlatWindowMove(int x, int y, int w, int h) {
+  if (!pWindow) return 1;
+  int l, t, r, b;
+  Borders(&l, &t, &r, &b);
+  SDL_SetWindowSize(pWindow, std::max(1, w - l - r), std::max(1, h - t - b));
+  SDL_SetWindowPosition(pWindow, x + l, y + t);
+  bPaintPending = true;
+  return 0;
+}
+
+int PlatWindowSetTitle(const char* szTitle) {
+  sTitle = szTitle ? szTitle : "";
+  if (pWindow) SDL_SetWindowTitle(pWindow, sTitle.c_str());
+  return pWindow ? 0 : 1;
+}
+
+const char* PlatWindowTitle() { return sTitle.c_str(); }
+
+int PlatClientSize(int* pnW, int* pnH) {
+  *pnW = *pnH = 0;
+  if (!pWindow) return 1;
+  SDL_GetWindowSize(pWindow, pnW, pnH);
+  return 0;
+}
+
+int PlatClientOrigin(int* pnX, int* pnY) {
+  *pnX = *pnY = 0;
+  if (!pWindow) return 1;
+  SDL_GetWindowPosition(pWindow, pnX, pnY);
+  return 0;
+}
+
+int PlatInvalidate() {
+  bPaintPending = pWindow != nullptr;
+  return 0;
+}
+
+int PlatUpdate() {
+  if (!bPaintPending || !pWindow) return 0;
+  bPaintPending = false;
+  PlatMsg m;
+  m.nKind = MSG_PAINT;
+  return PlatDispatch(m);
+}
+
+int PlatValidate() {
+  bPaintPending = false;
+  return 0;
+}
+
+bool PlatMainActive() {
+  return pWindow && SDL_GetKeyboardFocus() == pWindow && !PlatActiveDialog();
+}
+
+int PlatWorkArea(PlatRect* p) {
+  SDL_Rect r{0, 0, 640, 480};
+  int nDisplay = pWindow ? std::max(0, SDL_GetWindowDisplayIndex(pWindow)) : 0;
+  if (bVideo) SDL_GetDisplayUsableBounds(nDisplay, &r);
+  *p = {r.x, r.y, r.x + r.w, r.y + r.h};
+  return 0;
+}
+
+int PlatFrameMetrics(int* pnCxFrame, int* pnCyFrame, int* pnCyCaption) {
+  int l, t, r, b;
+  Borders(&l, &t, &r, &b);
+  *pnCxFrame = (l + r) / 2;
+  *pnCyFrame = b;
+  *pnCyCaption = std::max(0, t - b);
+  return 0;
+}
+
+int PlatShowCursor(bool bShow) {
+  nCursorCount += bShow ? 1 : -1;
+  if (bVideo) SDL_ShowCursor(nCursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+  return nCursorCount;
+}
+
+bool PlatKeyDown(int nKey) {
+  SDL_Scancode sc = ScancodeOf(nKey);
+  int n = 0;
+  const Uint8* k = SDL_GetKeyboardState(&n);
+  return sc != SDL_SCANCODE_UNKNOWN && sc < n && k[sc];
+}
+
+const u8* PlatKeyboardState(int* pnCount) { return SDL_GetKeyboardState(pnCount); }
+
+// ---- Message boxes
+
+int PlatMessageBox(const char* szText, const char* szCaption, int nFlags) {
+  bool bYesNo = (nFlags & MB_YESNO) != 0;
+  if (bVideo) {
+    // Yes/No boxes answer No to Enter and Escape alike unless the user picks Yes.
+    const SDL_MessageBoxButtonData yesNo[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, ID_NO, "No"},
+        {0, ID_YES, "Yes"},
+    };
+    const SDL_MessageBoxButtonData ok[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, ID_OK, "OK"}};
+    SDL_MessageBoxData box{};
+    box.flags = (nFlags & 0xF0) == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
+                : (nFlags & 0xF0) == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR
+                                                  : SDL_MESSAGEBOX_INFORMATION;
+    box.window = pWindow;
+    box.title = szCaption;
+    box.message = szText;
+    box.numbuttons = bYesNo ? 2 : 1;
+    box.buttons = bYesNo ? yesNo : ok;
+    int nHit = -1;
+    if (SDL_ShowMessageBox(&box, &nHit) == 0) {
+      bPaintPending = pWindow != nullptr;
+      return nHit < 0 ? (bYesNo ? ID_NO : ID_OK) : nHit;
+    }
+  }
+  std::fprintf(stderr, "%s: %s\n", szCaption ? szCaption : "", szText ? szText : "");
+  return bYesNo ? ID_NO : ID_OK;
+}
+
+// ---- Time
+
+u32 PlatTime() { return SDL_GetTicks(); }
+void PlatSleep(int nMs) { SDL_Delay(nMs > 0 ? nMs : 0); }
+
+// ---- Picture
+
+static Uint32 TextureFormat(int nDepth) {
+  switch (nDepth) {
+    case 15: return SDL_PIXELFORMAT_RGB555;
+    case 16: return SDL_PIXELFORMAT_RGB565;
+    case 24: return SDL_PIXELFORMAT_BGR24;  // value r << 16 | g << 8 | b, low byte first
+    default: return SDL_PIXELFORMAT_RGB888; // 32 bits, and 8-bit grey expanded to it
+  }
+}
+
+int PlatDisplayMode(int nWidth, int nHeight, int nDepth, int nRefresh) {
+  if (!pWindow) return 1;
+  SDL_DisplayMode want{0, nWidth, nHeight, nRefresh, nullptr}, got{};
+  int nDisplay = std::max(0, SDL_GetWindowDisplayIndex(pWindow));
+  if (!SDL_GetClosestDisplayMode(nDisplay, &want, &got) || got.w != nWidth || got.h != nHeight ||
+      (nRefresh && got.refresh_rate != nRefresh))
+    return 1;
+  if (SDL_SetWindowDisplayMode(pWindow, &got) || SDL_SetWindowFullscreen(pWindow, SDL_WINDOW_FULLSCREEN)) return 1;
+  nModeDepth = nDepth;
+  return 0;
+}
+
+int PlatDisplayModeRestore() {
+  if (!pWindow) return 1;
+  SDL_SetWindowFullscreen(pWindow, 0);
+  nModeDepth = 0;
+  return 0;
+}
+
+int PlatExclusive(bool bOn) {
+  if (!pWindow) return 1;
+  if (bOn && (SDL_GetWindowFlags(pWindow) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN) return 0;
+  return SDL_SetWindowFullscreen(pWindow, bOn ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) ? 1 : 0;
+}
+
+int PlatFlipping(bool bOn) {
+  if (!pRenderer) return 1;
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+  return SDL_RenderSetVSync(pRenderer, bOn ? 1 : 0) ? 1 : 0;
+#else
+  return bOn ? 1 : 0;
+#endif
+}
+
+bool PlatCanStretch() {
+  SDL_RendererInfo info{};
+  return pRenderer && SDL_GetRendererInfo(pRenderer, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED);
+}
+
+int PlatPrimaryDepth(int* pnBits, u32* pnGreenMask) {
+  *pnBits = 0;
+  *pnGreenMask = 0;
+  if (!pWindow) return 1;
+  if (nModeDepth) {  // the display mode we set decides the picture format
+    *pnBits = nModeDepth == 15 ? 16 : nModeDepth;
+    *pnGreenMask = nModeDepth == 15 ? 0x03E0 : nModeDepth == 16 ? 0x07E0 : 0xFF00;
+    return 0;
+  }
+  Uint32 fmt = SDL_GetWindowPixelFormat(pWindow);
+  if (fmt == SDL_PIXELFORMAT_UNKNOWN) return 1;
+  int bpp = 0;
+  Uint32 r, g, b, a;
+  if (!SDL_PixelFormatEnumToMasks(fmt, &bpp, &r, &g, &b, &a)) return 1;
+  *pnBits = SDL_BYTESPERPIXEL(fmt) == 4 ? 32 : bpp;
+  *pnGreenMask = g;
+  return 0;
+}
+
+bool PlatPrimaryLost() { return bPrimaryLost; }
+
+int PlatPrimaryRestore() {
+  bPrimaryLost = false;
+  return pRenderer ? 0 : 1;
+}
+
+static int MakeTexture(PlatSurface* s) {
+  if (!pRenderer) return 1;
+  if (s->pTex) SDL_DestroyTexture(s->pTex);
+  s->pTex = SDL_CreateTexture(pRenderer, TextureFormat(s->nDepth), SDL_TEXTUREACCESS_STREAMING, s->nWidth, s->nHeight);
+  s->bLost = s->pTex == nullptr;
+  return s->pTex ? 0 : 1;
+}
+
+PlatSurface* PlatSurfaceCreate(int nWidth, int nHeight, int nDepth, bool) {
+  if (!pRenderer || nWidth <= 0 || nHeight <= 0 || nWidth > 4096 || nHeight > 4096) return nullptr;
+  auto* s = new PlatSurface;
+  s->nWidth = nWidth;
+  s->nHeight = nHeight;
+  s->nDepth = nDepth;
+  s->nPitch = nWidth * ((nDepth + 7) / 8);
+  s->mem.assign(size_t(s->nPitch) * nHeight, 0);
+  if (nDepth <= 8) s->grey.assign(size_t(nWidth) * nHeight, 0);
+  if (MakeTexture(s)) {
+    delete s;
+    return nullptr;
+  }
+  surfaces.push_back(s);
+  return s;
+}
+
+void PlatSurfaceRelease(PlatSurface* s) {
+  auto it = std::find(surfaces.begin(), surfaces.end(), s);
+  if (it == surfaces.end()) return;
+  surfaces.erase(it);
+  if (pShown == s) pShown = nullptr;
+  if (s->pTex) SDL_DestroyTexture(s->pTex);
+  delete s;
+}
+
+u8* PlatSurfaceLock(PlatSurface* s, int* pnPitch) {
+  if (!s || s->bLost) return nullptr;
+  *pnPitch = s->nPitch;
+  return s->mem.data();
+}
+
+static void Upload(PlatSurface* s) {
+  if (!s->pTex) return;
+  if (s->nDepth <= 8) {
+    for (size_t i = 0; i < s->grey.size(); i++) s->grey[i] = s->mem[i] * 0x010101u;
+    SDL_UpdateTexture(s->pTex, nullptr, s->grey.data(), s->nWidth * 4);
+  } else {
+    SDL_UpdateTexture(s->pTex, nullptr, s->mem.data(), s->nPitch);
+  }
+}
+
+void PlatSurfaceUnlock(PlatSurface* s) {
+  if (s) Upload(s);
+}
+
+bool PlatSurfaceLost(PlatSurface* s) { return s && s->bLost; }
+
+int PlatSurfaceRestore(PlatSurface* s) {
+  if (!s || MakeTexture(s)) return 1;
+  Upload(s);
+  return 0;
+}
+
+int PlatSurfaceClear(PlatSurface* s) {
+  if (!s) return 1;
+  std::fill(s->mem.begin(), s->mem.end(), 0);
+  Upload(s);
+  return 0;
+}
+
+static void Present() {
+  if (!pRenderer) return;
+  SDL_SetRenderDrawColor(pRenderer, 0, 0, 0, 255);
+  SDL_RenderClear(pRenderer);
+  if (pShown && pShown->pTex) SDL_RenderCopy(pRenderer, pShown->pTex, nullptr, &shownRect);
+  PlatGuiRender();
+  SDL_RenderPresent(pRenderer);
+  tLastPresent = SDL_GetTicks();
+  if (bInPaint) bPaintPresented = true;
+}
+
+int PlatBlit(PlatSurface* s, const PlatRect& r) {
+  if (!pRenderer || (s && !s->pTex)) return 1;
+  pShown = s;
+  shownRect = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+  Present();
+  return 0;
+}
+
+int PlatClearScreen() {
+  pShown = nullptr;
+  Present();
+  return 0;
+}
+
+// ---- Sound
+// The buffer and the play position belong to both threads: the device's
+// callback reads and advances, the pump writes whole segments. Both sides hold
+// the device lock for every access, so neither sees half a segment.
+
+static SDL_AudioDeviceID nAudioDev = 0;
+static std::vector<u8> audioBuf;
+static u32 nAudioPos = 0;       // where the device reads next
+static u32 nAudioChunkPos = 0;  // start of the piece the device took last
+static u32 nAudioChunkLen = 0;
+static u64 tAudioChunk = 0;     // performance-counter time of that callback
+static int nAudioBytesPerSec = 0;
+
+static void AudioCallback(void*, Uint8* pOut, int nLen) {
+  u32 n = u32(audioBuf.size());
+  if (!n) {
+    std::memset(pOut, 0, nLen);
+    return;
+  }
+  nAudioChunkPos = nAudioPos;
+  nAudioChunkLen = u32(nLen);
+  tAudioChunk = SDL_GetPerformanceCounter();
+  for (int done = 0; done < nLen;) {
+    u32 take = std::min<u32>(u32(nLen - done), n - nAudioPos);
+    std::memcpy(pOut + done, audioBuf.data() + nAudioPos, take);
+    done += take;
+    nAudioPos = (nAudioPos + take) % n;
+  }
+}
+
+int PlatAudioOpen(int nRate, int nBytes) {
+  PlatAudioClose();
+  if (nRate <= 0 || nBytes <= 0) return 1;
+  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO)) return 1;
+  SDL_AudioSpec want{}, have{};
+  want.freq = nRate;
+  want.format = AUDIO_S16LSB;
+  want.channels = 2;
+  want.samples = 256;  // small pieces keep the play position fine-grained
+  want.callback = AudioCallback;
+  audioBuf.assign(size_t(nBytes), 0);
+  nAudioPos = nAudioChunkPos = nAudioChunkLen = 0;
+  nAudioBytesPerSec = nRate * 4;
+  nAudioDev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (!nAudioDev) {
+    audioBuf.clear();
+    return 1;
+  }
+  return 0;
+}
+
+int PlatAudioClose() {
+  if (nAudioDev) SDL_CloseAudioDevice(nAudioDev);
+  nAudioDev = 0;
+  audioBuf.clear();
+  return 0;
+}
+
+int PlatAudioPlay() {
+  if (!nAudioDev) return 1;
+  SDL_PauseAudioDevice(nAudioDev, 0);
+  return 0;
+}
+
+int PlatAudioStop() {
+  if (!nAudioDev) return 1;
+  SDL_PauseAudioDevice(nAudioDev, 1);
+  return 0;
+}
+
+u32 PlatAudioPosition() {
+  if (!nAudioDev) return 0;
+  SDL_LockAudioDevice(nAudioDev);
+  u32 n = u32(audioBuf.size());
+  // The device takes pieces; between two pieces the position moves on with the clock.
+  u64 dt = SDL_GetPerformanceCounter() - tAudioChunk;
+  u64 moved = tAudioChunk ? dt * u64(nAudioBytesPerSec) / SDL_GetPerformanceFrequency() : 0;
+  u32 p = nAudioChunkPos + u32(std::min<u64>(moved, nAudioChunkLen));
+  SDL_UnlockAudioDevice(nAudioDev);
+  return n ? (p % n) & ~3u : 0;
+}
+
+int PlatAudioWrite(u32 nOffset, const void* pData, u32 nBytes) {
+  if (!nAudioDev || !pData) return 1;
+  SDL_LockAudioDevice(nAudioDev);
+  bool bFits = nOffset <= audioBuf.size() && nBytes <= audioBuf.size() - nOffset;
+  if (bFits) std::memcpy(audioBuf.data() + nOffset, pData, nBytes);
+  SDL_UnlockAudioDevice(nAudioDev);
+  return bFits ? 0 : 1;
+}
+
+int PlatAudioClearBuffer() {
+  if (!nAudioDev) return 1;
+  SDL_LockAudioDevice(nAudioDev);
+  std::fill(audioBuf.begin(), audioBuf.end(), 0);
+  SDL_UnlockAudioDevice(nAudioDev);
+  return 0;
+}

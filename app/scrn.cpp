@@ -1,0 +1,278 @@
+// The main window: its procedure, the sizing rule and title, the control panel
+// and the game-select dialog.
+#include "scrn.h"
+
+#include <cstdio>
+
+#include "app.h"
+#include "audio/dsound.h"
+#include "config.h"
+#include "host.h"
+#include "video/vid.h"
+
+PlatDialog* pPanel = nullptr;
+int nPanelHeight = 0;
+bool bPanelVisible = false;
+static int nSelectGuard = 0;  // the game list (and the start it leads to) is open
+
+// ---- Panel (dialog 104)
+
+enum {
+  IDC_LOAD = 1006, IDC_INPUT = 1008, IDC_FULLSCREEN = 1011, IDC_SCANLINES = 1032, IDC_STRETCH = 1014,
+  IDC_TRIPLE = 1031, IDC_STATE_LOAD = 1040, IDC_STATE_SAVE = 1041, IDC_SOUND_CODES = 1043, IDC_MUSIC_CODES = 1044,
+};
+
+static const PlatCtlDesc panelCtl[] = {
+    {IDC_LOAD, CTL_BUTTON, "Load", 1, 3, 30, 20},
+    {IDC_INPUT, CTL_BUTTON, "Input", 31, 3, 30, 20},
+    {IDC_FULLSCREEN, CTL_BUTTON, "Fullscreen", 65, 3, 45, 20},
+    {IDC_SCANLINES, CTL_CHECK, "Scanlines", 115, 5, 46, 20},
+    {IDC_STRETCH, CTL_CHECK, "Stretch", 165, 5, 41, 10},
+    {IDC_TRIPLE, CTL_CHECK, "Triple Buffer", 165, 15, 50, 10},
+    {-1, CTL_CLABEL, "State", 220, 0, 50, 9},
+    {IDC_STATE_LOAD, CTL_BUTTON, "Load", 220, 10, 25, 15},
+    {IDC_STATE_SAVE, CTL_BUTTON, "Save", 245, 10, 25, 15},
+    {IDC_SOUND_CODES, CTL_CHECK, "Sound codes", 280, 5, 65, 10},
+    {IDC_MUSIC_CODES, CTL_CHECK, "Music codes", 280, 15, 65, 10},
+    {-1, CTL_LABEL, "Press Escape to show/hide this panel", 350, 5, 75, 19},
+};
+static const PlatDialogDesc panelDesc = {"", 427, 27, DLG_CHILD, panelCtl, int(std::size(panelCtl))};
+
+int PanelRefresh() {
+  PlatDlgCheck(pPanel, IDC_STRETCH, bDtoStretch != 0);
+  PlatDlgCheck(pPanel, IDC_TRIPLE, bDtoTripleBuffer != 0);
+  PlatDlgCheck(pPanel, IDC_SCANLINES, bVidScanlines != 0);
+  PlatDlgCheck(pPanel, IDC_SOUND_CODES, (nMorvSoundChoice & 1) != 0);
+  PlatDlgCheck(pPanel, IDC_MUSIC_CODES, (nMorvSoundChoice & 2) != 0);
+  return 0;
+}
+
+static void PanelLoad() {
+  if (nSelectGuard) return;
+  nSelectGuard++;
+  int i = GameSelect();
+  if (i >= 0) {
+    DSoundStop();
+    AppStartGame(i);
+    DSoundPlay();
+  }
+  nSelectGuard--;
+}
+
+static int PanelProc(PlatDialog* d, int nMsg, int nId, int nCode) {
+  switch (nMsg) {
+    case DLG_INIT:
+      nPanelHeight = PlatDialogHeight(d);
+      bPanelVisible = false;
+      return 0;
+    case DLG_SHOW:
+      bPanelVisible = nCode != 0;
+      if (!bPanelVisible) PlatDialogSetFocus(nullptr);
+      PlatInvalidate();
+      PlatUpdate();
+      PlatShowCursor(bPanelVisible);
+      return 0;
+    case DLG_DESTROY:
+      if (bPanelVisible) PlatShowCursor(false);
+      bPanelVisible = false;
+      pPanel = nullptr;
+      return 0;
+    case DLG_COMMAND:
+      if (nCode != BN_CLICKED) return 0;
+      switch (nId) {
+        case ID_CANCEL: PanelShow(false); break;
+        case IDC_LOAD: PanelLoad(); break;
+        case IDC_INPUT:
+          if (AppInputDialogToggle) AppInputDialogToggle();
+          break;
+        case IDC_FULLSCREEN:
+          bFullScreen = !bFullScreen;
+          PlatPostApp();
+          break;
+        case IDC_SCANLINES:
+          bVidScanlines = !bVidScanlines;
+          PanelRefresh();
+          PlatPostApp();
+          break;
+        case IDC_STRETCH:
+          bDtoStretch = !bDtoStretch;
+          PanelRefresh();
+          break;
+        case IDC_TRIPLE:
+          bDtoTripleBuffer = !bDtoTripleBuffer;
+          PanelRefresh();
+          break;
+        case IDC_STATE_LOAD: StateDialogLoad(); break;
+        case IDC_STATE_SAVE: StateDialogSave(); break;
+        case IDC_SOUND_CODES:
+          nMorvSoundChoice ^= 1;
+          PanelRefresh();
+          break;
+        case IDC_MUSIC_CODES:
+          nMorvSoundChoice ^= 2;
+          PanelRefresh();
+          break;
+      }
+      return 0;
+  }
+  return 0;
+}
+
+int PanelShow(bool bShow) {
+  if (!pPanel) return 1;
+  PlatDialogShow(pPanel, bShow);
+  if (bShow) PlatDialogSetFocus(pPanel);
+  return 0;
+}
+
+int PanelToggle() { return PanelShow(!bPanelVisible); }
+bool PanelShown() { return pPanel && bPanelVisible; }
+
+// ---- Window
+
+int ScrnTitleText(char* pBuf, int nLen) {
+  if (bGameRunning && nMorvDrvActive < nMorvDrvTotal)
+    std::snprintf(pBuf, nLen, "%.70s - QMX CPS-1", MorvDrvText(1));
+  else
+    std::snprintf(pBuf, nLen, "QMX CPS-1");
+  return 0;
+}
+
+int ScrnTitle() {
+  char sz[128];
+  ScrnTitleText(sz, sizeof sz);
+  return PlatWindowSetTitle(sz);
+}
+
+PlatRect ScrnSizeRule(const PlatRect& work, const ScrnFrame& f, int w, int h) {
+  int fw = 2 * f.nCxFrame, fh = 2 * f.nCyFrame + f.nCyCaption + f.nPanel;
+  int aw = (work.right - work.left) - fw, ah = (work.bottom - work.top) - fh;
+  int zx = w > 0 ? aw / w : 0, zy = h > 0 ? ah / h : 0;
+  int zoom = zx < zy ? zx : zy;
+  if (zoom > 2) zoom = 2;
+  int cw = aw, ch = ah;
+  if (zoom >= 1) {
+    cw = w * zoom;
+    ch = h * zoom;
+  }
+  int ww = cw + fw, wh = ch + fh;
+  int x = (work.left + work.right) / 2 - ww / 2, y = (work.top + work.bottom) / 2 - wh / 2;
+  return {x, y, x + ww, y + wh};
+}
+
+int ScrnSize() {
+  if (!PlatWindowExists()) return 1;
+  int w = 320, h = 224;
+  if (bGameRunning && nMorvDrvActive < nMorvDrvTotal) MorvDrvPictureSize(&w, &h);
+  PlatRect work;
+  PlatWorkArea(&work);
+  if (bFullScreen) return 1;
+  ScrnFrame f{};
+  PlatFrameMetrics(&f.nCxFrame, &f.nCyFrame, &f.nCyCaption);
+  f.nPanel = nPanelHeight;
+  PlatRect r = ScrnSizeRule(work, f, w, h);
+  return PlatWindowMove(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+int ScrnProc(const PlatMsg& m) {
+  switch (m.nKind) {
+    case MSG_PAINT:
+      VidPaint(true);
+      return PlatDefault(m);
+    case MSG_SETFOCUS:
+      if (!bFullScreen && PanelShown()) PlatDialogSetFocus(pPanel);
+      return 0;
+    case MSG_SIZE:
+      PlatDialogMove(pPanel, 0, 0, m.nX, nPanelHeight);
+      return 0;
+    case MSG_KEYDOWN:
+      if (m.nKey == PK_ESCAPE && !bFullScreen) PanelToggle();
+      return PlatDefault(m);
+    case MSG_RBUTTONDOWN:
+      if (!bFullScreen) PanelToggle();
+      return 0;
+    case MSG_CLOSE: PlatPostQuit(); return 0;
+    case MSG_DESTROY: VidExit(); return 0;
+    case MSG_ENTERIDLE:
+      while (!PlatPeekMessage(nullptr, false)) AppPace();
+      return 0;
+  }
+  return PlatDefault(m);
+}
+
+int ScrnInit() {
+  if (PlatWindowCreate(bFullScreen, ScrnProc)) {
+    ScrnDestroy();
+    return 1;
+  }
+  nPanelHeight = 0;
+  bPanelVisible = false;
+  ScrnSize();
+  ScrnTitle();
+  if (!bFullScreen) {
+    PlatDialog* pWasActive = PlatFocusDialog();
+    pPanel = PlatDialogCreate(&panelDesc, PanelProc, nullptr);
+    if (pPanel) {
+      int w = 0, h = 0;
+      PlatClientSize(&w, &h);
+      PlatDialogMove(pPanel, 0, 0, w, nPanelHeight);
+      PanelRefresh();
+      PlatDialogSetFocus(pWasActive);
+      PanelShow(true);
+    }
+  }
+  return 0;
+}
+
+int ScrnDestroy() {
+  if (pPanel) PlatDialogDestroy(pPanel);
+  pPanel = nullptr;
+  nPanelHeight = 0;
+  PlatWindowDestroy();
+  return 0;
+}
+
+// ---- Game select (dialog 101)
+
+enum { IDC_GAMELIST = 1000 };
+static const PlatCtlDesc selectCtl[] = {
+    {IDC_GAMELIST, CTL_LIST, "", 5, 5, 270, 165},
+    {ID_OK, CTL_BUTTON, "OK", 170, 173, 50, 14},
+    {ID_CANCEL, CTL_BUTTON, "Cancel", 225, 173, 50, 14},
+};
+static const PlatDialogDesc selectDesc = {"", 282, 191, 0, selectCtl, int(std::size(selectCtl))};
+
+static void SelectChoose(PlatDialog* d) {
+  int r = PlatListNextSelected(d, IDC_GAMELIST, -1);
+  if (r < 0 || u32(r) >= nMorvDrvTotal) r = 0;
+  PlatDialogEnd(d, r);
+}
+
+static int SelectProc(PlatDialog* d, int nMsg, int nId, int nCode) {
+  switch (nMsg) {
+    case DLG_INIT: {
+      PlatDialogSetCaption(d, "Quarnel - Select Game");
+      PlatListAddColumn(d, IDC_GAMELIST, "Game", 208);
+      PlatListAddColumn(d, IDC_GAMELIST, "Name", 176);
+      u32 nWas = nMorvDrvActive;
+      for (u32 i = 0; i < nMorvDrvTotal; i++) {
+        nMorvDrvActive = i;
+        PlatListInsert(d, IDC_GAMELIST, int(i), MorvDrvText(1));
+        PlatListSetCell(d, IDC_GAMELIST, int(i), 1, MorvDrvText(2));
+      }
+      nMorvDrvActive = nWas;
+      return 0;
+    }
+    case DLG_NOTIFY:
+      if (nId == IDC_GAMELIST && nCode == LVN_ITEMACTIVATE) SelectChoose(d);
+      return 0;
+    case DLG_COMMAND:
+      if (nId == ID_OK) SelectChoose(d);
+      if (nId == ID_CANCEL) PlatDialogEnd(d, -1);
+      return 0;
+    case DLG_CLOSE: PlatDialogEnd(d, -1); return 0;
+  }
+  return 0;
+}
+
+int GameSelect() { return PlatDialogModal(&selectDesc, SelectProc); }

@@ -1,0 +1,34 @@
+// scrn.h - the main window, its control panel and the game-select dialog.
+//
+// ScrnInit() makes the window (a popup in full screen) and, in a window, the
+// panel along the top of the client area; ScrnSize() places it by the zoom
+// rule; ScrnTitle() names the running game.
+#pragma once
+#include "platform/dialog.h"
+
+extern PlatDialog* pPanel;  // null in full screen or when it could not be made
+extern int nPanelHeight;    // pixels
+extern bool bPanelVisible;
+
+int ScrnInit();
+int ScrnDestroy();
+int ScrnSize();
+int ScrnTitle();
+int ScrnProc(const PlatMsg& m);
+int PanelShow(bool bShow);
+int PanelToggle();
+bool PanelShown();
+int PanelRefresh();  // the check boxes from the settings
+int GameSelect();    // the chosen driver index or -1
+
+// The title for the current state: "%.70s - QMX CPS-1" while a game runs.
+int ScrnTitleText(char* pBuf, int nLen);
+// The sizing rule: the window's outer rectangle for a picture of w x h in the work area.
+struct ScrnFrame {
+  int nCxFrame, nCyFrame, nCyCaption, nPanel;
+};
+PlatRect ScrnSizeRule(const PlatRect& work, const ScrnFrame& frame, int w, int h);
+
+// The state dialogs of the panel's "State" buttons.
+int StateDialogLoad();
+int StateDialogSave();

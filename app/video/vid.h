@@ -1,0 +1,51 @@
+// vid.h - the video output: the memory image the running driver draws into,
+// its pixel format and colour map, the off-screen surface it is copied into
+// (with the scanline effect) and the scaled blit onto the window or display.
+//
+//   VidInit() after a game starts (and after window rebuilds), VidExit() when it stops;
+//   each drawn frame VidFrame() then VidPaint(false); each paint VidPaint(true).
+//
+// One output exists (the Dto operations); nVidSelect picks it.
+#pragma once
+#include "video/colourmap.h"
+#include "morv.h"
+#include "platform/platform.h"
+
+struct VidOutput {
+  int (*Init)();
+  int (*Exit)();
+  int (*Frame)();
+  int (*Paint)(bool bValidate);
+};
+extern int nVidSelect;
+
+int VidInit();
+int VidExit();
+int VidFrame();
+int VidPaint(bool bValidate);
+
+// The integer scaling rule: each axis takes its own whole factor of w and h and
+// the picture is centred; with a factor of 0 the whole rectangle is used.
+int VidFitRect(PlatRect* pRect, int w, int h);
+// The client rectangle in screen coordinates.
+int ClientRectOnScreen(PlatRect* pRect);
+int VidSetColourMap(int nDepth);
+
+// The mask that clears the lowest bit of every channel of a 32-bit group of pixels.
+u32 VidHalfMask(int nDepth);
+
+// The output's state.
+extern bool bDtoDraw;           // the device is open
+extern bool bDtoPrimary, bDtoBack;
+extern PlatSurface* pDtoGameSurface;
+extern int nDtoLevel;           // 1: exclusive level set, 2: display mode set
+extern u8* pDtoImage;
+extern int nDtoImagePitch, nDtoWidth, nDtoHeight, nDtoDepth, nDtoBpp;
+extern bool bDtoScan;
+extern u32 nDtoHalfMask;
+
+int DtoInit();
+int DtoExit();
+int DtoFrame();
+int DtoPaint(bool bValidate);
+int DtoCopy(bool bOdd, bool bHalf);

@@ -1,0 +1,694 @@
+// The Z80 execution core: seven 256-entry dispatch tables generated from one
+// template per table, decoded by the opcode's x/y/z fields as in the Z80
+// instruction map (x = bits 7-6, y = bits 5-3, z = bits 2-0, p = y >> 1,
+// q = y & 1). Every handler ends by charging its T-states and, while budget
+// remains, fetching and tail-calling the next handler (threaded dispatch).
+//
+// The registers live in the block `Zilo` itself, so handler calls always see
+// the complete state. The index template parameter I selects HL (0), IX (1)
+// or IY (2): the DD and FD tables are the main table with HL, H and L
+// replaced, except where an instruction names (HL) as its memory operand.
+#include <array>
+#include <bit>
+#include <utility>
+
+#include "cpu/z80/zilo_mem.h"
+
+namespace zilo {
+namespace {
+
+using Handler = void (*)();
+
+enum : u8 {
+  FC = 0x01, FN = 0x02, FP = 0x04, FX = 0x08, FH = 0x10, FY = 0x20, FZ = 0x40, FS = 0x80,
+  FXY = FX | FY
+};
+
+constexpr bool EvenParity(unsigned v) { return (std::popcount(v & 0xFF) & 1) == 0; }
+
+struct FlagTables {
+  u8 sz[256];     // S, Z and bits 3 and 5 of a result
+  u8 szp[256];    // the same with P/V set for even parity
+  u8 inc[256];    // F after INC produced this result (C is merged in)
+  u8 dec[256];    // F after DEC produced this result
+  u16 daa[2048];  // A << 8 | F after DAA, indexed by N << 10 | H << 9 | C << 8 | A
+};
+
+constexpr FlagTables MakeFlagTables() {
+  FlagTables t{};
+  for (unsigned v = 0; v < 256; v++) {
+    u8 sz = u8((v & (FS | FXY)) | (v == 0 ? FZ : 0));
+    t.sz[v] = sz;
+    t.szp[v] = u8(sz | (EvenParity(v) ? FP : 0));
+    t.inc[v] = u8(sz | ((v & 0x0F) == 0 ? FH : 0) | (v == 0x80 ? FP : 0));
+    t.dec[v] = u8(sz | FN | ((v & 0x0F) == 0x0F ? FH : 0) | (v == 0x7F ? FP : 0));
+  }
+  for (unsigned i = 0; i < 2048; i++) {
+    unsigned a = i & 0xFF;
+    bool c = i & 0x100, h = i & 0x200, n = i & 0x400;
+    unsigned diff = (h || (a & 0x0F) > 9) ? 6 : 0;
+    bool c2 = c || a > 0x99;
+    if (c2) diff |= 0x60;
+    unsigned r = (n ? a - diff : a + diff) & 0xFF;
+    bool h2 = n ? (h && (a & 0x0F) < 6) : ((a & 0x0F) > 9);
+    t.daa[i] = u16(r << 8 | t.szp[r] | (c2 ? FC : 0) | (h2 ? FH : 0) | (n ? FN : 0));
+  }
+  return t;
+}
+
+constexpr FlagTables kFlags = MakeFlagTables();
+
+// The dispatch tables, defined at the end of the file.
+struct Tab {
+  static const std::array<Handler, 256> main, cb, ed, dd, fd, ddcb, fdcb;
+};
+
+template <int I> const std::array<Handler, 256>& IndexTable() {
+  if constexpr (I == 1) return Tab::dd; else return Tab::fd;
+}
+template <int I> const std::array<Handler, 256>& IndexCbTable() {
+  if constexpr (I == 1) return Tab::ddcb; else return Tab::fdcb;
+}
+
+// Fetch the next opcode byte (an M1 cycle) and jump to its handler.
+[[gnu::always_inline]] inline void Dispatch(const std::array<Handler, 256>& t) {
+  u8 op = Fetch();
+  IncR();
+  return t[op]();
+}
+
+// Charge an instruction's T-states; go on while the budget lasts.
+[[gnu::always_inline]] inline void End(int nCycles) {
+  nZiloCyclesLeft -= nCycles;
+  if (nZiloCyclesLeft > 0) [[likely]]
+    return Dispatch(Tab::main);
+}
+
+// A prefix costs 4 T-states and never ends a run.
+[[gnu::always_inline]] inline void Prefix(const std::array<Handler, 256>& t) {
+  nZiloCyclesLeft -= 4;
+  return Dispatch(t);
+}
+
+[[gnu::noinline]] u8 In(u16 nPort) {
+  HandlerCall call;
+  return ZiloMem.PortIn ? ZiloMem.PortIn(nPort) : 0xFF;
+}
+[[gnu::noinline]] void Out(u16 nPort, u8 v) {
+  HandlerCall call;
+  if (ZiloMem.PortOut) ZiloMem.PortOut(nPort, v);
+}
+
+[[gnu::always_inline]] inline void Wr16(u16 a, u16 v) {
+  Wr(a, u8(v));
+  Wr(u16(a + 1), u8(v >> 8));
+}
+
+// A byte of the instruction stream without moving PC.
+inline u8 Peek(u16 a) {
+  uintptr_t e = ZiloMem.Page[ZILO_MAP_FETCH][a >> 8];
+  return e ? *reinterpret_cast<const u8*>(e + a) : 0xFF;
+}
+
+// ---- Registers by instruction field ----
+
+template <int I> u16& Idx() {
+  if constexpr (I == 0) return Zilo.HL;
+  else if constexpr (I == 1) return Zilo.IX;
+  else return Zilo.IY;
+}
+
+// r[n]: B C D E H L (HL) A; under a prefix H and L are the index halves.
+template <int I, int n> u8& R8() {
+  static_assert(n != 6, "(HL) is a memory operand");
+  constexpr int kOffset[8] = {kB, kC, kD, kE, kH, kL, -1, kA};
+  if constexpr (n == 4) return Reg8(I == 0 ? kH : I == 1 ? kIXh : kIYh);
+  else if constexpr (n == 5) return Reg8(I == 0 ? kL : I == 1 ? kIXl : kIYl);
+  else return Reg8(kOffset[n]);
+}
+
+// rp[p]: BC DE HL SP; rp2[p]: BC DE HL AF.
+template <int I, int p, bool kAf = false> u16& RP() {
+  if constexpr (p == 0) return Zilo.BC;
+  else if constexpr (p == 1) return Zilo.DE;
+  else if constexpr (p == 2) return Idx<I>();
+  else if constexpr (kAf) return Zilo.AF;
+  else return Zilo.SP;
+}
+
+// The memory operand (HL), or (IX+d) / (IY+d) with d fetched now.
+template <int I> [[gnu::always_inline]] inline u16 MemAddr() {
+  if constexpr (I == 0) return Zilo.HL;
+  else return u16(Idx<I>() + s8(Fetch()));
+}
+
+// cc[y]: NZ Z NC C PO PE P M.
+template <int y> [[gnu::always_inline]] inline bool Cond() {
+  constexpr u8 kMask[4] = {FZ, FC, FP, FS};
+  bool bSet = F() & kMask[y >> 1];
+  return (y & 1) ? bSet : !bSet;
+}
+
+// ---- Arithmetic and logic ----
+
+// alu[y]: ADD ADC SUB SBC AND XOR OR CP.
+template <int y> [[gnu::always_inline]] inline void Alu(u8 v) {
+  unsigned a = A();
+  if constexpr (y == 0 || y == 1) {
+    unsigned r = a + v + (y == 1 ? (F() & FC) : 0);
+    F() = u8(kFlags.sz[r & 0xFF] | ((a ^ v ^ r) & FH) | (r >> 8) |
+             (((a ^ ~unsigned(v)) & (a ^ r) & 0x80) >> 5));
+    A() = u8(r);
+  } else if constexpr (y == 2 || y == 3 || y == 7) {
+    unsigned r = a - v - (y == 3 ? (F() & FC) : 0);
+    // CP takes bits 3 and 5 from the operand, not the result.
+    u8 szxy = y == 7 ? u8((kFlags.sz[r & 0xFF] & (FS | FZ)) | (v & FXY)) : kFlags.sz[r & 0xFF];
+    F() = u8(szxy | FN | ((a ^ v ^ r) & FH) | ((r >> 8) & FC) | (((a ^ v) & (a ^ r) & 0x80) >> 5));
+    if constexpr (y != 7) A() = u8(r);
+  } else if constexpr (y == 4) {
+    A() = u8(a & v);
+    F() = kFlags.szp[A()] | FH;
+  } else if constexpr (y == 5) {
+    A() = u8(a ^ v);
+    F() = kFlags.szp[A()];
+  } else {
+    A() = u8(a | v);
+    F() = kFlags.szp[A()];
+  }
+}
+
+// rot[y]: RLC RRC RL RR SLA SRA SLL SRL; sets F as the CB forms do.
+template <int y> [[gnu::always_inline]] inline u8 Rot(u8 v) {
+  unsigned c, r;
+  if constexpr (y == 0) { c = v >> 7; r = v << 1 | c; }
+  else if constexpr (y == 1) { c = v & 1; r = v >> 1 | c << 7; }
+  else if constexpr (y == 2) { c = v >> 7; r = v << 1 | (F() & FC); }
+  else if constexpr (y == 3) { c = v & 1; r = v >> 1 | (F() & FC) << 7; }
+  else if constexpr (y == 4) { c = v >> 7; r = v << 1; }
+  else if constexpr (y == 5) { c = v & 1; r = v >> 1 | (v & 0x80); }
+  else if constexpr (y == 6) { c = v >> 7; r = v << 1 | 1; }
+  else { c = v & 1; r = v >> 1; }
+  r &= 0xFF;
+  F() = u8(kFlags.szp[r] | c);
+  return u8(r);
+}
+
+// BIT y: bits 3 and 5 come from nXY (the operand, or the address high byte).
+template <int y> [[gnu::always_inline]] inline void Bit(u8 v, u8 nXY) {
+  u8 f = (v & (1 << y)) ? (y == 7 ? FS : 0) : (FZ | FP);
+  F() = u8((F() & FC) | FH | (nXY & FXY) | f);
+}
+
+template <int I> [[gnu::always_inline]] inline void AddHL(u16 v) {
+  u16& hl = Idx<I>();
+  unsigned r = unsigned(hl) + v;
+  F() = u8((F() & (FS | FZ | FP)) | (((hl ^ v ^ r) >> 8) & FH) | (r >> 16) | ((r >> 8) & FXY));
+  hl = u16(r);
+}
+
+template <bool kSub> [[gnu::always_inline]] inline void AdcSbcHL(u16 v) {
+  unsigned hl = Zilo.HL;
+  unsigned c = F() & FC;
+  unsigned r = kSub ? hl - v - c : hl + v + c;
+  unsigned vflag = kSub ? (hl ^ v) & (hl ^ r) : (hl ^ ~unsigned(v)) & (hl ^ r);
+  F() = u8(((r >> 8) & (FS | FXY)) | ((r & 0xFFFF) == 0 ? FZ : 0) | (((hl ^ v ^ r) >> 8) & FH) |
+           ((r >> 16) & FC) | ((vflag & 0x8000) >> 13) | (kSub ? FN : 0));
+  Zilo.HL = u16(r);
+}
+
+// ---- Instructions with their own handler ----
+
+void Halt() {
+  // PC stays on the HALT; what is left of the run is idled away in 4s.
+  Zilo.PC = u16(Zilo.PC - 1);
+  int nLeft = nZiloCyclesLeft + nRest;
+  if (nLeft > 0) nLeft &= 3;
+  nZiloCyclesLeft = nLeft - 4 - nRest;
+}
+
+// How far a chain of EIs may run past the budget before the run ends anyway
+// (a program of nothing but EIs must not run forever).
+constexpr int kEiChainLimit = 64;
+
+void Ei() {
+  // The next instruction runs before the run can end: the one-instruction delay.
+  Zilo.IFF1 = Zilo.IFF2 = 1;
+  nZiloCyclesLeft -= 4;
+  if (nZiloCyclesLeft > -kEiChainLimit) [[likely]]
+    return Dispatch(Tab::main);
+}
+
+// DD or FD after an index prefix: the first prefix acted as a 4 T-state
+// no-operation and the run may end here, with PC back on this prefix. So a
+// long string of prefixes is cut like any run of instructions.
+template <int I> void IndexPrefixAgain() {
+  if (nZiloCyclesLeft <= 0) {
+    Zilo.PC = u16(Zilo.PC - 1);
+    nRCount--;
+    return;
+  }
+  return Prefix(IndexTable<I>());
+}
+
+// Block instructions. y: 4 increment, 5 decrement, 6 and 7 the repeating
+// forms; z: 0 LD, 1 CP, 2 IN, 3 OUT. A repeating step moves PC back onto the
+// prefix, so a long block is cut by the end of a run and resumes at the next.
+template <int y, int z> void Block() {
+  constexpr int kStep = (y & 1) ? -1 : 1;
+  constexpr bool kRepeat = y >= 6;
+  bool bAgain;
+  u8 f;
+  if constexpr (z == 0) {
+    u8 v = Rd(Zilo.HL);
+    Wr(Zilo.DE, v);
+    Zilo.HL = u16(Zilo.HL + kStep);
+    Zilo.DE = u16(Zilo.DE + kStep);
+    Zilo.BC = u16(Zilo.BC - 1);
+    unsigned n = v + A();
+    f = u8((F() & (FS | FZ | FC)) | (Zilo.BC ? FP : 0) | (n & FX) | ((n << 4) & FY));
+    bAgain = Zilo.BC != 0;
+  } else if constexpr (z == 1) {
+    u8 v = Rd(Zilo.HL);
+    unsigned a = A(), r = a - v;
+    Zilo.HL = u16(Zilo.HL + kStep);
+    Zilo.BC = u16(Zilo.BC - 1);
+    unsigned h = (a ^ v ^ r) & FH;
+    unsigned n = r - (h >> 4);
+    f = u8((F() & FC) | FN | (kFlags.sz[r & 0xFF] & (FS | FZ)) | h | (Zilo.BC ? FP : 0) | (n & FX) |
+           ((n << 4) & FY));
+    bAgain = Zilo.BC != 0 && (r & 0xFF) != 0;
+  } else {
+    u8 v;
+    unsigned k;
+    u8& b = Reg8(kB);
+    if constexpr (z == 2) {
+      v = In(Zilo.BC);
+      Wr(Zilo.HL, v);
+      Zilo.HL = u16(Zilo.HL + kStep);
+      b--;
+      k = v + u8(Reg8(kC) + kStep);
+    } else {
+      b--;
+      v = Rd(Zilo.HL);
+      Out(Zilo.BC, v);
+      Zilo.HL = u16(Zilo.HL + kStep);
+      k = v + Reg8(kL);
+    }
+    bool bCarry = k > 255;
+    bool bParity = EvenParity((k & 7) ^ b);
+    u8 h = bCarry ? FH : 0;
+    bAgain = b != 0;
+    if (kRepeat && bAgain) {
+      // The repeat cycles redo the B adjustment in the ALU, which leaves H and
+      // P/V as below.
+      if (bCarry) {
+        if (v & 0x80) {
+          bParity ^= !EvenParity((b - 1) & 7);
+          h = (b & 0x0F) == 0x00 ? FH : 0;
+        } else {
+          bParity ^= !EvenParity((b + 1) & 7);
+          h = (b & 0x0F) == 0x0F ? FH : 0;
+        }
+      } else {
+        bParity ^= !EvenParity(b & 7);
+      }
+    }
+    f = u8(kFlags.sz[b] | ((v >> 6) & FN) | (bCarry ? FC : 0) | h | (bParity ? FP : 0));
+  }
+  if (kRepeat && bAgain) {
+    Zilo.PC = u16(Zilo.PC - 2);
+    // While repeating, bits 3 and 5 show the high byte of PC.
+    F() = u8((f & ~FXY) | ((Zilo.PC >> 8) & FXY));
+    return End(17);
+  }
+  F() = f;
+  return End(12);
+}
+
+// ---- The tables' handlers ----
+
+template <int I, int op> void OpMain();
+
+template <int op> void OpCB() {
+  constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7;
+  if constexpr (z == 6) {
+    u16 a = Zilo.HL;
+    u8 v = Rd(a);
+    if constexpr (x == 1) {
+      Bit<y>(v, u8(a >> 8));  // bits 3 and 5 really come from a hidden latch
+      return End(8);
+    } else {
+      u8 r = x == 0 ? Rot<y>(v) : x == 2 ? u8(v & ~(1 << y)) : u8(v | (1 << y));
+      Wr(a, r);
+      return End(11);
+    }
+  } else {
+    u8& v = R8<0, z>();
+    if constexpr (x == 0) v = Rot<y>(v);
+    else if constexpr (x == 1) Bit<y>(v, v);
+    else if constexpr (x == 2) v = u8(v & ~(1 << y));
+    else v = u8(v | (1 << y));
+    return End(4);
+  }
+}
+
+// DD CB d op / FD CB d op: PC is on d. Results are also copied into r[z]
+// unless z names (HL).
+template <int I, int op> void OpIndexCB() {
+  constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7;
+  u16 a = u16(Idx<I>() + s8(Fetch()));
+  Zilo.PC = u16(Zilo.PC + 1);
+  u8 v = Rd(a);
+  if constexpr (x == 1) {
+    Bit<y>(v, u8(a >> 8));
+    return End(12);
+  } else {
+    u8 r = x == 0 ? Rot<y>(v) : x == 2 ? u8(v & ~(1 << y)) : u8(v | (1 << y));
+    Wr(a, r);
+    if constexpr (z != 6) R8<0, z>() = r;
+    return End(15);
+  }
+}
+
+template <int op> void OpED() {
+  constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
+  if constexpr (x == 1 && z == 0) {  // IN r,(C); y = 6 sets the flags only
+    u8 v = In(Zilo.BC);
+    F() = u8((F() & FC) | kFlags.szp[v]);
+    if constexpr (y != 6) R8<0, y>() = v;
+    return End(8);
+  } else if constexpr (x == 1 && z == 1) {  // OUT (C),r; y = 6 sends 0
+    if constexpr (y == 6) Out(Zilo.BC, 0);
+    else Out(Zilo.BC, R8<0, y>());
+    return End(8);
+  } else if constexpr (x == 1 && z == 2) {
+    AdcSbcHL<q == 0>(RP<0, p>());
+    return End(11);
+  } else if constexpr (x == 1 && z == 3) {
+    u16 nn = Fetch16();
+    if constexpr (q == 0) Wr16(nn, RP<0, p>());
+    else RP<0, p>() = Rd16(nn);
+    return End(16);
+  } else if constexpr (x == 1 && z == 4) {  // NEG
+    u8 v = A();
+    A() = 0;
+    Alu<2>(v);
+    return End(4);
+  } else if constexpr (x == 1 && z == 5) {  // RETN, RETI
+    Zilo.IFF1 = Zilo.IFF2;
+    Zilo.PC = Pop();
+    return End(10);
+  } else if constexpr (x == 1 && z == 6) {
+    constexpr u8 kMode[8] = {0, 0, 1, 2, 0, 0, 1, 2};
+    Zilo.IM = kMode[y];
+    return End(4);
+  } else if constexpr (x == 1 && z == 7 && y <= 3) {
+    SyncR();
+    if constexpr (y == 0) Zilo.I = A();
+    else if constexpr (y == 1) Zilo.R = A();
+    else {
+      A() = y == 2 ? Zilo.I : Zilo.R;
+      F() = u8((F() & FC) | kFlags.sz[A()] | (Zilo.IFF2 ? FP : 0));
+    }
+    return End(5);
+  } else if constexpr (x == 1 && z == 7 && y <= 5) {  // RRD, RLD
+    u8 v = Rd(Zilo.HL);
+    u8 a = A();
+    if constexpr (y == 4) {
+      Wr(Zilo.HL, u8(a << 4 | v >> 4));
+      A() = u8((a & 0xF0) | (v & 0x0F));
+    } else {
+      Wr(Zilo.HL, u8(v << 4 | (a & 0x0F)));
+      A() = u8((a & 0xF0) | v >> 4);
+    }
+    F() = u8((F() & FC) | kFlags.szp[A()]);
+    return End(14);
+  } else if constexpr (x == 2 && z <= 3 && y >= 4) {
+    return Block<y, z>();
+  } else {
+    return End(4);  // no operation
+  }
+}
+
+template <int I, int op> void OpMain() {
+  constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
+  // The (IX+d) forms take 8 T-states more than the (HL) forms after the
+  // prefix's 4 (LD (IX+d),n takes 5 more: its d and n fetches overlap).
+  constexpr int M = I ? 8 : 0;
+  if constexpr (op == 0x76) {
+    return Halt();
+  } else if constexpr (x == 1) {  // LD r,r'; with (IX+d) the other side is the real H or L
+    if constexpr (y == 6) {
+      u16 a = MemAddr<I>();
+      Wr(a, R8<0, z>());
+      return End(7 + M);
+    } else if constexpr (z == 6) {
+      u16 a = MemAddr<I>();
+      R8<0, y>() = Rd(a);
+      return End(7 + M);
+    } else {
+      R8<I, y>() = R8<I, z>();
+      return End(4);
+    }
+  } else if constexpr (x == 2) {
+    if constexpr (z == 6) {
+      u16 a = MemAddr<I>();
+      Alu<y>(Rd(a));
+      return End(7 + M);
+    } else {
+      Alu<y>(R8<I, z>());
+      return End(4);
+    }
+  } else if constexpr (x == 0 && z == 0) {
+    if constexpr (y == 0) {
+      return End(4);
+    } else if constexpr (y == 1) {
+      std::swap(Zilo.AF, Zilo.AF2);
+      return End(4);
+    } else if constexpr (y == 2) {  // DJNZ
+      s8 d = s8(Fetch());
+      if (--Reg8(kB)) {
+        Zilo.PC = u16(Zilo.PC + d);
+        return End(13);
+      }
+      return End(8);
+    } else {  // JR, JR cc
+      s8 d = s8(Fetch());
+      if (y == 3 || Cond<(y - 4) & 3>()) {
+        Zilo.PC = u16(Zilo.PC + d);
+        return End(12);
+      }
+      return End(7);
+    }
+  } else if constexpr (x == 0 && z == 1) {
+    if constexpr (q == 0) {
+      RP<I, p>() = Fetch16();
+      return End(10);
+    } else {
+      AddHL<I>(RP<I, p>());
+      return End(11);
+    }
+  } else if constexpr (x == 0 && z == 2) {
+    if constexpr (p <= 1) {  // LD (BC),A  LD A,(BC)  LD (DE),A  LD A,(DE)
+      u16 a = p == 0 ? Zilo.BC : Zilo.DE;
+      if constexpr (q == 0) Wr(a, A());
+      else A() = Rd(a);
+      return End(7);
+    } else if constexpr (p == 2) {  // LD (nn),HL  LD HL,(nn)
+      u16 nn = Fetch16();
+      if constexpr (q == 0) Wr16(nn, Idx<I>());
+      else Idx<I>() = Rd16(nn);
+      return End(16);
+    } else {  // LD (nn),A  LD A,(nn)
+      u16 nn = Fetch16();
+      if constexpr (q == 0) Wr(nn, A());
+      else A() = Rd(nn);
+      return End(13);
+    }
+  } else if constexpr (x == 0 && z == 3) {
+    RP<I, p>() = u16(RP<I, p>() + (q == 0 ? 1 : -1));
+    return End(6);
+  } else if constexpr (x == 0 && (z == 4 || z == 5)) {  // INC r, DEC r
+    const u8* pTable = z == 4 ? kFlags.inc : kFlags.dec;
+    constexpr int kDelta = z == 4 ? 1 : -1;
+    if constexpr (y == 6) {
+      u16 a = MemAddr<I>();
+      u8 r = u8(Rd(a) + kDelta);
+      F() = u8((F() & FC) | pTable[r]);
+      Wr(a, r);
+      return End(11 + M);
+    } else {
+      u8& v = R8<I, y>();
+      v = u8(v + kDelta);
+      F() = u8((F() & FC) | pTable[v]);
+      return End(4);
+    }
+  } else if constexpr (x == 0 && z == 6) {  // LD r,n
+    if constexpr (y == 6) {
+      u16 a = MemAddr<I>();
+      Wr(a, Fetch());
+      return End(10 + (I ? 5 : 0));
+    } else {
+      R8<I, y>() = Fetch();
+      return End(7);
+    }
+  } else if constexpr (x == 0 && z == 7) {
+    u8 a = A(), f = F();
+    if constexpr (y <= 3) {  // RLCA RRCA RLA RRA
+      u8 r = Rot<y>(a);
+      F() = u8((f & (FS | FZ | FP)) | (r & FXY) | (F() & FC));
+      A() = r;
+    } else if constexpr (y == 4) {
+      u16 r = kFlags.daa[a | (f & FC) << 8 | (f & FH) << 5 | (f & FN) << 9];
+      A() = u8(r >> 8);
+      F() = u8(r);
+    } else if constexpr (y == 5) {
+      A() = u8(~a);
+      F() = u8((f & (FS | FZ | FP | FC)) | FH | FN | (~a & FXY));
+    } else if constexpr (y == 6) {  // SCF; bits 3 and 5 really depend on a hidden latch
+      F() = u8((f & (FS | FZ | FP)) | FC | ((a | f) & FXY));
+    } else {  // CCF
+      F() = u8(((f & (FS | FZ | FP | FC)) | ((f & FC) << 4) | ((a | f) & FXY)) ^ FC);
+    }
+    return End(4);
+  } else if constexpr (x == 3 && z == 0) {  // RET cc
+    if (Cond<y>()) {
+      Zilo.PC = Pop();
+      return End(11);
+    }
+    return End(5);
+  } else if constexpr (x == 3 && z == 1) {
+    if constexpr (q == 0) {
+      RP<I, p, true>() = Pop();
+      return End(10);
+    } else if constexpr (p == 0) {
+      Zilo.PC = Pop();
+      return End(10);
+    } else if constexpr (p == 1) {  // EXX
+      std::swap(Zilo.BC, Zilo.BC2);
+      std::swap(Zilo.DE, Zilo.DE2);
+      std::swap(Zilo.HL, Zilo.HL2);
+      return End(4);
+    } else if constexpr (p == 2) {  // JP (HL)
+      Zilo.PC = Idx<I>();
+      return End(4);
+    } else {  // LD SP,HL
+      Zilo.SP = Idx<I>();
+      return End(6);
+    }
+  } else if constexpr (x == 3 && z == 2) {  // JP cc,nn
+    u16 nn = Fetch16();
+    if (Cond<y>()) Zilo.PC = nn;
+    return End(10);
+  } else if constexpr (x == 3 && z == 3) {
+    if constexpr (y == 0) {
+      Zilo.PC = Fetch16();
+      return End(10);
+    } else if constexpr (y == 1) {
+      if constexpr (I == 0) return Prefix(Tab::cb);
+      else {
+        // DD CB d op: the final byte chooses the handler; it reads d itself.
+        // d and op are not opcode fetches: R has counted DD and CB only.
+        nZiloCyclesLeft -= 4;
+        return IndexCbTable<I>()[Peek(u16(Zilo.PC + 1))]();
+      }
+    } else if constexpr (y == 2) {  // OUT (n),A
+      u8 n = Fetch();
+      Out(u16(A() << 8 | n), A());
+      return End(11);
+    } else if constexpr (y == 3) {  // IN A,(n)
+      u8 n = Fetch();
+      A() = In(u16(A() << 8 | n));
+      return End(11);
+    } else if constexpr (y == 4) {  // EX (SP),HL
+      u16 v = Rd16(Zilo.SP);
+      u16& hl = Idx<I>();
+      Wr(u16(Zilo.SP + 1), u8(hl >> 8));
+      Wr(Zilo.SP, u8(hl));
+      hl = v;
+      return End(19);
+    } else if constexpr (y == 5) {  // EX DE,HL: never IX or IY
+      std::swap(Zilo.DE, Zilo.HL);
+      return End(4);
+    } else if constexpr (y == 6) {
+      Zilo.IFF1 = Zilo.IFF2 = 0;
+      return End(4);
+    } else {
+      return Ei();
+    }
+  } else if constexpr (x == 3 && z == 4) {  // CALL cc,nn
+    u16 nn = Fetch16();
+    if (Cond<y>()) {
+      Push(Zilo.PC);
+      Zilo.PC = nn;
+      return End(17);
+    }
+    return End(10);
+  } else if constexpr (x == 3 && z == 5) {
+    if constexpr (q == 0) {
+      Push(RP<I, p, true>());
+      return End(11);
+    } else if constexpr (p == 0) {  // CALL nn
+      u16 nn = Fetch16();
+      Push(Zilo.PC);
+      Zilo.PC = nn;
+      return End(17);
+    } else if constexpr (p == 2) {
+      return Prefix(Tab::ed);  // an index prefix before ED is lost
+    } else if constexpr (I != 0) {
+      return IndexPrefixAgain<p == 1 ? 1 : 2>();
+    } else {
+      return Prefix(p == 1 ? Tab::dd : Tab::fd);
+    }
+  } else if constexpr (x == 3 && z == 6) {
+    Alu<y>(Fetch());
+    return End(7);
+  } else {  // RST
+    Push(Zilo.PC);
+    Zilo.PC = u16(y * 8);
+    return End(11);
+  }
+}
+
+template <template <int> class Gen, int... N>
+constexpr std::array<Handler, 256> MakeTable(std::integer_sequence<int, N...>) {
+  return {{Gen<N>::handler...}};
+}
+template <int I> struct MainGen { template <int op> struct G { static constexpr Handler handler = &OpMain<I, op>; }; };
+template <int I> struct IndexCbGen { template <int op> struct G { static constexpr Handler handler = &OpIndexCB<I, op>; }; };
+template <int op> struct CbGen { static constexpr Handler handler = &OpCB<op>; };
+template <int op> struct EdGen { static constexpr Handler handler = &OpED<op>; };
+
+constexpr auto kOps = std::make_integer_sequence<int, 256>{};
+
+const std::array<Handler, 256> Tab::main = MakeTable<MainGen<0>::G>(kOps);
+const std::array<Handler, 256> Tab::dd = MakeTable<MainGen<1>::G>(kOps);
+const std::array<Handler, 256> Tab::fd = MakeTable<MainGen<2>::G>(kOps);
+const std::array<Handler, 256> Tab::cb = MakeTable<CbGen>(kOps);
+const std::array<Handler, 256> Tab::ed = MakeTable<EdGen>(kOps);
+const std::array<Handler, 256> Tab::ddcb = MakeTable<IndexCbGen<1>::G>(kOps);
+const std::array<Handler, 256> Tab::fdcb = MakeTable<IndexCbGen<2>::G>(kOps);
+
+}  // namespace
+
+// A run is executed in slices of at most kSlice T-states, so that the chain
+// of handlers stays short even where the compiler does not turn the calls
+// between handlers into jumps (unoptimised and sanitizer builds). Handlers
+// and HALT account for nRest, so the slices are invisible from outside.
+constexpr int kSlice = 16384;
+
+void CoreRun() {
+  int nLeft = nZiloCyclesLeft;
+  do {
+    int nChunk = nLeft < kSlice ? nLeft : kSlice;
+    nRest = nLeft - nChunk;
+    nZiloCyclesLeft = nChunk;
+    Dispatch(Tab::main);
+    nLeft = nZiloCyclesLeft + nRest;
+  } while (nLeft > 0);
+  nRest = 0;
+  nZiloCyclesLeft = nLeft;
+  SyncR();
+}
+
+}  // namespace zilo

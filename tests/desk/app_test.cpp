@@ -1,0 +1,161 @@
+// The run loop's pacing, the frame step and its input hooks, the key
+// commands, pausing, and a game start that fails.
+#include <string>
+
+#include "front_fixture.h"
+
+namespace {
+
+using AppTest = FrontTest;
+
+// Runs the timer pacer for nMs milliseconds from nFrom, one millisecond at a time.
+int FramesBetween(u32 nFrom, u32 nMs) {
+  fake.nTime = nFrom;
+  AppPaceReset();
+  int n = 0;
+  for (u32 i = 1; i <= nMs; i++) n += AppFramesDue(nFrom + i);
+  return n;
+}
+
+TEST_F(AppTest, TimerPacesSixtyFramesASecondWithoutDrift) {
+  EXPECT_EQ(FramesBetween(5000, 1000), 60);
+  EXPECT_EQ(FramesBetween(5000, 60000), 3600);
+  // Across the 32-bit wrap of the millisecond clock.
+  EXPECT_EQ(FramesBetween(0xFFFFFF00u, 1000), 60);
+}
+
+TEST_F(AppTest, AStallRunsAtMostTenFramesAndThenCatchesUpToNow) {
+  fake.nTime = 1000;
+  AppPaceReset();
+  EXPECT_EQ(AppFramesToRun(AppFramesDue(2000)), 10);  // 60 due, ten run, fifty dropped
+  EXPECT_LE(AppFramesDue(2001), 1);
+  EXPECT_EQ(AppFramesDue(2017), 1);
+}
+
+TEST_F(AppTest, AnHourLongGapDoesNotFreezeTheClock) {
+  // 600 x 3,600,000 ms overflows 32 bits; the clock must still jump to the present.
+  fake.nTime = 1000;
+  AppPaceReset();
+  int n = AppFramesDue(1000 + 3600u * 1000);
+  EXPECT_EQ(n, 216000);
+  EXPECT_EQ(AppFramesToRun(n), 10);
+  EXPECT_EQ(AppFramesDue(1000 + 3600u * 1000 + 17), 1);
+}
+
+TEST_F(AppTest, TurboMultipliesDueFramesUpToTheCap) {
+  bTurboNow = true;
+  EXPECT_EQ(AppFramesToRun(1), 6);
+  EXPECT_EQ(AppFramesToRun(2), 10);
+  bTurboNow = false;
+  EXPECT_EQ(AppFramesToRun(2), 2);
+}
+
+TEST_F(AppTest, OnlyTheLastFrameOfAStepIsDrawnAndPolled) {
+  bReadInputEveryFrame = 0;  // polls then count drawn frames only
+  fake.nTime = 1000;
+  AppPaceReset();
+  fake.nTime = 1100;  // six frames due
+  AppPace();
+  EXPECT_EQ(counts.nPolls, 1);
+  EXPECT_EQ(counts.nSliders, 6);  // the sliders move every frame step
+  bReadInputEveryFrame = 1;
+  fake.nTime = 1200;
+  AppPace();
+  EXPECT_EQ(counts.nPolls, 1 + 6);
+}
+
+TEST_F(AppTest, NothingDueSleepsTwoMilliseconds) {
+  fake.nTime = 1000;
+  AppPaceReset();
+  AppPace();
+  EXPECT_EQ(fake.nSleeps, 1);
+  EXPECT_EQ(fake.nTime, 1002u);
+  EXPECT_EQ(counts.nPolls, 0);
+}
+
+TEST_F(AppTest, EveryPollStepsTheKeyCaptureAndEveryThirdRefreshesTheList) {
+  for (int i = 0; i < 9; i++) AppRunFrame(true, true);
+  EXPECT_EQ(counts.nPolls, 9);
+  EXPECT_EQ(counts.nCaptureSteps, 9);
+  EXPECT_EQ(counts.nListSettings, 3);
+}
+
+TEST_F(AppTest, PausedStepsPollOnlyUntilAltO) {
+  fake.nTime = 1000;
+  AppPaceReset();
+  AppKeyCommand('P');
+  ASSERT_TRUE(bPaused);
+  fake.nTime = 1100;
+  AppPace();  // six frames due, none emulated: one poll
+  EXPECT_EQ(counts.nPolls, 1);
+  AppKeyCommand('O');
+  fake.nTime = 1200;
+  AppPace();  // exactly one frame
+  EXPECT_EQ(counts.nPolls, 2);
+  EXPECT_FALSE(bStepFrame);
+  EXPECT_TRUE(bPaused);
+}
+
+TEST_F(AppTest, AltKeyCommands) {
+  // Alt+L cycles sprites only, each scroll layer, then everything.
+  nMorvLayerMask = 0xFF;
+  std::vector<int> masks;
+  for (int i = 0; i < 5; i++) {
+    AppKeyCommand('L');
+    masks.push_back(nMorvLayerMask);
+  }
+  EXPECT_EQ(masks, (std::vector<int>{1, 2, 4, 8, 0xFF}));
+  AppKeyCommand('I');
+  EXPECT_TRUE(bTurbo);
+  AppKeyCommand('I');
+  EXPECT_FALSE(bTurbo);
+  AppKeyCommand(PK_RETURN);
+  EXPECT_TRUE(bFullScreen);
+  ASSERT_EQ(fake.queue.size(), 1u);
+  EXPECT_EQ(fake.queue[0].nKind, MSG_APP);
+}
+
+TEST_F(AppTest, PausedSoundIsSilenceAndNoFrameRuns) {
+  ASSERT_EQ(DSoundInit(), 0);
+  pDSoundNextSound[0] = 1234;
+  bPaused = true;
+  EXPECT_EQ(AppSegmentFrame(true), 0);
+  EXPECT_EQ(pDSoundNextSound[0], 0);
+  EXPECT_EQ(counts.nPolls, 1);
+  EXPECT_EQ(pMorvSampleOut, nullptr);
+  DSoundExit();
+  EXPECT_EQ(AppSegmentFrame(true), 1);  // no pending buffer
+}
+
+TEST_F(AppTest, AGameWithoutRomsFailsWithMessagesAndCanBeStoppedAgain) {
+  std::snprintf(szAppRomPath, sizeof szAppRomPath, "/nonexistent-quarnel/");
+  PlatWindowCreate(false, ScrnProc);
+  EXPECT_EQ(AppStartGame(1), 1);
+  EXPECT_FALSE(bGameRunning);
+  EXPECT_EQ(nMorvDrvActive, 1u);
+  EXPECT_EQ(fake.sTitle, "QMX CPS-1");
+  ASSERT_FALSE(fake.boxes.empty());
+  EXPECT_EQ(fake.boxes.back().caption, "Quarnel Error");
+  EXPECT_EQ(fake.boxes.back().text, "There was an error starting 'Final Fight (World)'.\n");
+  EXPECT_EQ(fake.boxes.back().flags & 0xF0, MB_ICONERROR);
+  AppStopGame();  // stops the failed driver once more, harmlessly
+  EXPECT_EQ(nMorvDrvActive, ~0u);
+  EXPECT_EQ(AppStartGame(99), 1);  // outside the table: nothing to start or name
+  EXPECT_EQ(nMorvDrvActive, ~0u);
+}
+
+TEST_F(AppTest, WorkingFolderComesFromAQuotedProgramPath) {
+  char szWas[4096];
+  ASSERT_NE(getcwd(szWas, sizeof szWas), nullptr);
+  EXPECT_EQ(AppSetWorkingDir("/usr/bin/quarnel --game ffight"), 1);  // not quoted: left alone
+  EXPECT_EQ(AppSetWorkingDir("\"quarnel\" x"), 1);                   // no folder in it
+  char szNow[4096];
+  ASSERT_NE(getcwd(szNow, sizeof szNow), nullptr);
+  EXPECT_STREQ(szNow, szWas);
+  EXPECT_EQ(AppSetWorkingDir("\"/tmp/quarnel\" --game ffight"), 0);
+  ASSERT_NE(getcwd(szNow, sizeof szNow), nullptr);
+  EXPECT_STREQ(szNow, "/tmp");
+  ASSERT_EQ(chdir(szWas), 0);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#include "front_fixture.h"
+
+FrontCounts counts;
+
+static int CountPoll() { return ++counts.nPolls, 0; }
+static int CountCapture() { return ++counts.nCaptureSteps, 0; }
+static int CountList() { return ++counts.nListSettings, 0; }
+static void CountSliders() { ++counts.nSliders; }
+
+void FrontTest::SetUp() {
+  FakeReset();
+  counts = {};
+  AppInputPoll = CountPoll;
+  AppKeyCaptureStep = CountCapture;
+  AppInputListSettings = CountList;
+  AppInputSliders = CountSliders;
+  nVidWidth = 640, nVidHeight = 480, nVidDepth = 16, nVidRefresh = 0;
+  bDtoStretch = bDtoTripleBuffer = bVidScanlines = 0;
+  bVidScanHalf = bVidScanDelay = 1;
+  nUseSysMemory = -1;
+  nDSoundSamRate = 22050, nDSoundSegCount = 6, bAppBassFilter = 0;
+  nMorvSoundChoice = 3;
+  bReadInputEveryFrame = 1;
+  bTurbo = bTurboNow = bPaused = bStepFrame = bFullScreen = false;
+  nAppFrameRate = 600;
+  nTurboFactor = 6;
+  bGameRunning = false;
+  nMorvDrvActive = ~0u;
+  nDSoundFps = 600;
+  nDSoundLastSeg = 0;
+  DSoundFrameCallback = DSoundSilence;
+  AppInstallHost();
+  MorvStartup();
+}
+
+void FrontTest::TearDown() {
+  VidExit();
+  DSoundExit();
+  ScrnDestroy();
+  while (!PlatDialogList().empty()) PlatDialogDestroy(PlatDialogList().back());
+  PlatDialogCollect();
+  MorvShutdown();
+  FakeReset();
+}

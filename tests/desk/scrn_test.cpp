@@ -1,0 +1,162 @@
+// The window's sizing rule and title, the panel's controls and the game list.
+#include <cstring>
+
+#include "front_fixture.h"
+
+namespace {
+
+using ScrnTest = FrontTest;
+
+struct SizeCase {
+  PlatRect work;
+  ScrnFrame frame;
+  int w, h;
+  int nClientW, nClientH;
+};
+
+TEST_F(ScrnTest, SizingRuleGivesZoomTwoAtMost) {
+  const ScrnFrame f = {4, 4, 20, 44};  // frame 8 across, 8 + 20 + 44 down
+  const SizeCase cases[] = {
+      {{0, 0, 1024, 768}, f, 384, 224, 768, 448},    // zoom 2
+      {{0, 0, 640, 480}, f, 384, 224, 384, 224},     // zoom 1
+      {{0, 0, 3840, 2160}, f, 384, 224, 768, 448},   // never 3
+      {{0, 0, 1024, 768}, f, 320, 224, 640, 448},    // no game: 320 x 224
+      {{0, 0, 300, 400}, f, 384, 224, 292, 328},     // narrower than the picture: all of it
+  };
+  for (const SizeCase& c : cases) {
+    PlatRect r = ScrnSizeRule(c.work, c.frame, c.w, c.h);
+    EXPECT_EQ(r.right - r.left - 8, c.nClientW) << c.work.right;
+    EXPECT_EQ(r.bottom - r.top - 72, c.nClientH) << c.work.right;
+    // Centred in the work area.
+    EXPECT_EQ(r.left, c.work.right / 2 - (r.right - r.left) / 2);
+    EXPECT_EQ(r.top, c.work.bottom / 2 - (r.bottom - r.top) / 2);
+  }
+}
+
+TEST_F(ScrnTest, TitleNamesTheRunningGame) {
+  char sz[128];
+  ScrnTitleText(sz, sizeof sz);
+  EXPECT_STREQ(sz, "QMX CPS-1");
+  nMorvDrvActive = 8;
+  ScrnTitleText(sz, sizeof sz);
+  EXPECT_STREQ(sz, "QMX CPS-1");  // selected but not running
+  bGameRunning = true;
+  ScrnTitleText(sz, sizeof sz);
+  EXPECT_STREQ(sz, "Street Fighter 2 (World 910214) - QMX CPS-1");
+  bGameRunning = false;
+}
+
+TEST_F(ScrnTest, WindowIsSizedForThePictureAndThePanel) {
+  ASSERT_EQ(ScrnInit(), 0);
+  ASSERT_NE(pPanel, nullptr);
+  EXPECT_TRUE(PanelShown());
+  EXPECT_EQ(nPanelHeight, PlatDluY(27));
+  EXPECT_EQ(fake.sTitle, "QMX CPS-1");
+  ScrnSize();
+  // Work area 1024 x 768 with the fake's frame: 320 x 224 at zoom 2.
+  EXPECT_EQ(fake.moved.right - fake.moved.left, 640 + 8);
+  EXPECT_EQ(fake.moved.bottom - fake.moved.top, 448 + 8 + 20 + nPanelHeight);
+}
+
+PlatMsg Key(int nKey, PlatDialog* pTo = nullptr) {
+  PlatMsg m;
+  m.nKind = MSG_KEYDOWN;
+  m.nKey = nKey;
+  m.pDialog = pTo;
+  return m;
+}
+
+TEST_F(ScrnTest, EscapeAndRightClickTogglePanelInAWindow) {
+  ASSERT_EQ(ScrnInit(), 0);
+  int nCursor = fake.nCursor;
+  bool bQuit = false;
+  AppHandleMessage(Key(PK_ESCAPE, pPanel), &bQuit);  // the panel's own Escape hides it
+  EXPECT_FALSE(PanelShown());
+  EXPECT_EQ(fake.nCursor, nCursor - 1);
+  AppHandleMessage(Key(PK_ESCAPE), &bQuit);  // the main window's Escape shows it
+  EXPECT_TRUE(PanelShown());
+  EXPECT_EQ(fake.nCursor, nCursor);
+  PlatMsg rb;
+  rb.nKind = MSG_RBUTTONDOWN;
+  AppHandleMessage(rb, &bQuit);
+  EXPECT_FALSE(PanelShown());
+  EXPECT_FALSE(bQuit);
+}
+
+TEST_F(ScrnTest, EscapeInFullScreenLeavesItWithoutAPanel) {
+  bFullScreen = true;
+  ASSERT_EQ(ScrnInit(), 0);
+  EXPECT_EQ(pPanel, nullptr);
+  bool bQuit = false;
+  EXPECT_FALSE(AppHandleMessage(Key(PK_ESCAPE), &bQuit));
+  EXPECT_FALSE(bFullScreen);
+  ASSERT_FALSE(fake.queue.empty());
+  EXPECT_EQ(fake.queue.back().nKind, MSG_APP);
+}
+
+TEST_F(ScrnTest, PanelCheckBoxesFollowTheSettings) {
+  ASSERT_EQ(ScrnInit(), 0);
+  struct Case {
+    int nId;
+    int* pSetting;
+  } cases[] = {{1014, &bDtoStretch}, {1031, &bDtoTripleBuffer}, {1032, &bVidScanlines}};
+  for (const Case& c : cases) {
+    int was = *c.pSetting;
+    PlatDlgClick(pPanel, c.nId);
+    EXPECT_NE(*c.pSetting, was);
+    EXPECT_EQ(PlatDlgChecked(pPanel, c.nId), *c.pSetting != 0);
+  }
+  EXPECT_EQ(fake.queue.back().nKind, MSG_APP);  // scanlines rebuild the video
+  // Sound codes twice: the choice and the box as before.
+  PlatDlgClick(pPanel, 1043);
+  EXPECT_EQ(nMorvSoundChoice, 2);
+  EXPECT_FALSE(PlatDlgChecked(pPanel, 1043));
+  EXPECT_TRUE(PlatDlgChecked(pPanel, 1044));
+  PlatDlgClick(pPanel, 1043);
+  EXPECT_EQ(nMorvSoundChoice, 3);
+  EXPECT_TRUE(PlatDlgChecked(pPanel, 1043));
+  PlatDlgClick(pPanel, 1044);
+  EXPECT_EQ(nMorvSoundChoice, 1);
+}
+
+TEST_F(ScrnTest, PanelKeepsTheTopAfterAResize) {
+  ASSERT_EQ(ScrnInit(), 0);
+  PlatMsg m;
+  m.nKind = MSG_SIZE;
+  m.nX = 1000;
+  m.nY = 700;
+  PlatDispatch(m);
+  EXPECT_EQ(pPanel->nPixelX, 0);
+  EXPECT_EQ(pPanel->nPixelY, 0);
+  EXPECT_EQ(pPanel->nPixelW, 1000);
+}
+
+// Plays the user in the game list: the first idle call answers with one action.
+int nGameListAction = 0;
+int nGameListRow = -1;
+int GameListUser(const PlatMsg& m) {
+  if (m.nKind != MSG_ENTERIDLE) return ScrnProc(m);
+  PlatDialog* d = PlatDialogList().back();
+  EXPECT_STREQ(d->sCaption.c_str(), "Quarnel - Select Game");
+  EXPECT_EQ(PlatListCount(d, 1000), 17);
+  EXPECT_STREQ(PlatListCell(d, 1000, 4, 0), "Mega Man - The Power Battle (Asia) ");
+  EXPECT_STREQ(PlatListCell(d, 1000, 4, 1), "megaman");
+  if (nGameListRow >= 0) PlatListSelect(d, 1000, nGameListRow, true);
+  PlatPost(PlatDialogMessage(d, DLG_COMMAND, nGameListAction, BN_CLICKED));
+  return 0;
+}
+
+TEST_F(ScrnTest, GameListChoices) {
+  PlatWindowCreate(false, GameListUser);
+  struct Case {
+    int nAction, nRow, nChosen;
+  } cases[] = {{ID_OK, -1, 0}, {ID_OK, 8, 8}, {ID_CANCEL, 8, -1}};
+  for (const Case& c : cases) {
+    nGameListAction = c.nAction;
+    nGameListRow = c.nRow;
+    EXPECT_EQ(GameSelect(), c.nChosen);
+    EXPECT_EQ(nMorvDrvActive, ~0u);  // restored after filling the list
+  }
+}
+
+}  // namespace

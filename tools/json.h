@@ -1,0 +1,27 @@
+// json.h - a small JSON reader for the tools: numbers, strings, null,
+// true/false, arrays and objects into a tree. Not for untrusted giant input:
+// nesting is limited, errors give a null tree and a message.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct JsonValue {
+  enum Kind { kNull, kBool, kNumber, kString, kArray, kObject } nKind = kNull;
+  double fNumber = 0;
+  std::string sText;
+  std::vector<JsonValue> Items;                             // array elements
+  std::vector<std::pair<std::string, JsonValue>> Members;  // object members, in order
+
+  const JsonValue* Find(std::string_view sKey) const {
+    for (const auto& m : Members)
+      if (m.first == sKey) return &m.second;
+    return nullptr;
+  }
+  long long Int() const { return static_cast<long long>(fNumber); }
+};
+
+// Parses all of sText; on failure returns false and sets *psError.
+bool JsonParse(std::string_view sText, JsonValue* pOut, std::string* psError);
