@@ -5,6 +5,7 @@
 // emulated cycles, and prints emulated MHz and host nanoseconds per instruction.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -28,7 +29,7 @@ constexpr int kSlice = 133333 / 4;  // a quarter of a CPS-1 frame
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   std::vector<u8> rom(0x100000), ram(0x10000);
   const u32 kStart = 0x400;
   u32 vectors[2] = {0xFF8000, kStart};
@@ -52,7 +53,8 @@ int main() {
   }
   const double cyclesPerInstr = double(nTraceCycles) / double(nInstr);
 
-  const long long kTotal = 4'000'000'000LL;
+  // Emulated cycles to run, in millions (default 4,000).
+  const long long kTotal = (argc > 1 ? std::atoll(argv[1]) : 4000) * 1'000'000LL;
   long long done = 0;
   const auto t0 = std::chrono::steady_clock::now();
   while (done < kTotal) done += M68kRun(kSlice);

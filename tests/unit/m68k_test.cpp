@@ -449,6 +449,7 @@ TEST_F(M68kFetch, JumpsBetweenBlocksAndIntoUnmappedPages) {
   Put(kCode, {0x4EF9, 0x0002, 0x0100});  // JMP $20100
   M68kRun(0);
   EXPECT_EQ(M68kLive.nPc, 0x20100u);
+  EXPECT_EQ(M68kLive.nBank, 0x02u);  // the jump left bank 0
   M68kRun(0);
   EXPECT_EQ(M68kLive.nPc, 0x20102u);  // a NOP of the block ran
   block[0x102] = 0xF9, block[0x103] = 0x4E;  // JMP $300000, a page with no fetch mapping

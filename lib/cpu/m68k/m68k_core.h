@@ -82,13 +82,13 @@ template <bool Prog = false>
 }
 
 template <int S, bool Prog = false>
-inline u32 Read(u32 a) {
+[[gnu::always_inline]] inline u32 Read(u32 a) {
   if constexpr (S == 1) return Read8<Prog>(a);
   else if constexpr (S == 2) return Read16<Prog>(a);
   else return Read32<Prog>(a);
 }
 template <int S>
-inline void Write(u32 a, u32 v) {
+[[gnu::always_inline]] inline void Write(u32 a, u32 v) {
   if constexpr (S == 1) Write8(a, v);
   else if constexpr (S == 2) Write16(a, v);
   else Write32(a, v);
