@@ -65,14 +65,6 @@ int AllocBuffers(int n) {
 
 s16 Clip(int v) { return static_cast<s16>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); }
 
-// Runs the Z80 up to point nTo (from nPos) and renders that span.
-void RunSpan(int nPos, int nTo) {
-  int nWant = ((nCpsZ80Cycles * nTo) >> 10) - ((nCpsZ80Cycles * nPos) >> 10) - nZExtra;
-  int nDone = nWant > 0 ? PsndRun(nWant) : 0;
-  nZExtra = nDone - nWant;
-  PsndRender(nPos, nTo);
-}
-
 }  // namespace
 
 u8 PsndReadByte(u16 nAddress) {
@@ -219,19 +211,5 @@ int PsndScan(int nAction) {
     if (bPsndOk)
       for (int r = 0; r < 256; r++) YM2151WriteReg(0, r, FmReg[r]);
   }
-  return 0;
-}
-
-int PsndSync(int nFrom, int nTo) {
-  int nPos = nFrom;
-  while (nPos + nIrqNext < nTo) {
-    int t = nPos + nIrqNext;
-    if (t > nPos) RunSpan(nPos, t);
-    ZiloIrq(0xFF);
-    nIrqNext = nCpsZ80IrqPeriod;
-    nPos = t;
-  }
-  if (nTo > nPos) RunSpan(nPos, nTo);
-  nIrqNext -= nTo - nPos;
   return 0;
 }

@@ -4,9 +4,9 @@
 // The board code drives it:
 //   CpsRunInit: PsndInit() (fails the driver when the Z80 program is missing),
 //               PsndChipsInit() (result ignored: without sound the Z80 still runs)
-//   CpsFrame:   PsndSync(from, to) after each 68000 slice, in 1/1024 of a frame;
-//               it runs the Z80, interrupts it every nCpsZ80IrqPeriod and renders
-//               that span of pMorvSampleOut
+//   CpsFrame:   PsndSync(from, to) after each 68000 slice, in 1/1024 of a frame
+//               (the board's schedule): PsndRun for the Z80, its interrupt every
+//               nCpsZ80IrqPeriod, and PsndRender for that span of pMorvSampleOut
 //   CpsAreaScan: PsndScan(action) between "nIrqNext" and "PsndIrq"
 //   CpsRunExit: PsndChipsExit(), MSM6295Reset(), PsndExit()
 //
@@ -17,6 +17,7 @@
 #include "morv.h"
 
 // Latches and interleave state of the board (defined with the board code).
+// PsndScan keeps a loaded nIrqNext and nZExtra within what a frame leaves.
 extern u8 PsndCode, PsndFade, PsndIrq;
 extern int nZExtra, nIrqNext;
 

@@ -2,6 +2,7 @@
 // target defines QUARNEL_RUN and QUARNEL_ROMS), and scratch folders for its files.
 #pragma once
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -25,9 +26,11 @@ inline int Run(const std::string& options, std::string* out = nullptr) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// An empty folder of that name under the test's temporary folder.
+// An empty folder of that name under the test's temporary folder, one per test
+// process: ctest runs the tests of a file side by side.
 inline std::string Scratch(const std::string& name) {
-  const std::filesystem::path d = std::filesystem::path(::testing::TempDir()) / name;
+  const std::filesystem::path d =
+      std::filesystem::path(::testing::TempDir()) / (name + "-" + std::to_string(getpid()));
   std::filesystem::remove_all(d);
   std::filesystem::create_directories(d);
   return d.string();

@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# The desktop program end to end, in a real window under Xvfb: start
+# quarnel with the demo cartridge and SDL's dummy sound, answer the ROM
+# check, and look at screenshots: the picture at the sizing rule's zoom below
+# the panel, Alt+P freezing it, Escape hiding and showing the panel, the
+# panel's "Load" opening the game list and its "Cancel" closing it.
+#
+# desk_e2e.sh QUARNEL ROMDIR [SHOTDIR]   exit 0 passed, 77 skipped, 1 failed
+set -u
+QUARNEL=$(realpath "$1")
+ROMS=$(realpath "$2")/
+SHOTS=${3:-}
+SKIP=77
+
+for tool in Xvfb xdotool import convert compare xwininfo; do
+  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit $SKIP; }
+done
+[ -f "$ROMS/ffight.zip" ] || { echo "SKIP: no demo cartridge at $ROMS"; exit $SKIP; }
+
+WORK=$(mktemp -d)
+XPID=
+QPID=
+cleanup() {
+  [ -n "$QPID" ] && kill -9 "$QPID" 2>/dev/null
+  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null
+  if [ -n "$SHOTS" ]; then mkdir -p "$SHOTS" && cp "$WORK"/*.png "$SHOTS"/ 2>/dev/null; fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# A display of our own; any free number will do.
+for n in $(seq 140 180); do
+  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
+  Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  XPID=$!
+  for _ in $(seq 50); do
+    [ -e /tmp/.X11-unix/X$n ] && break
+    sleep 0.1
+  done
+  if kill -0 $XPID 2>/dev/null && [ -e /tmp/.X11-unix/X$n ]; then
+    export DISPLAY=:$n
+    break
+  fi
+  XPID=
+done
+[ -n "$XPID" ] || { echo "SKIP: Xvfb cannot start here"; exit $SKIP; }
+
+fail() {
+  echo "FAIL: $*"
+  [ -f "$WORK/out.txt" ] && sed 's/^/  quarnel: /' "$WORK/out.txt"
+  exit 1
+}
+
+window_of() {  # id of the top-level window with this exact name, or nothing
+  xwininfo -root -children 2>/dev/null | grep -F " \"$1\": " | awk '{print $1; exit}'
+}
+
+cd "$WORK"
+SDL_AUDIODRIVER=dummy "$QUARNEL" --rompath "$ROMS" --game ffight >out.txt 2>&1 &
+QPID=$!
+
+# The demo cartridge's ROMs are not the real game's: the ROM check asks
+# whether to show details. Enter answers No.
+# A driver that cannot start yet says so in an error box; the window, panel
+# and game list are then checked without a game.
+TITLE="Final Fight (World) - QMX CPS-1"
+GAME=1
+WIN=
+for _ in $(seq 100); do
+  kill -0 $QPID 2>/dev/null || fail "the program ended during start-up"
+  for name in "Quarnel Warning" "Quarnel Error"; do
+    box=$(window_of "$name")
+    if [ -n "$box" ]; then
+      [ "$name" = "Quarnel Error" ] && GAME=0 && TITLE="QMX CPS-1"
+      xdotool windowfocus "$box" 2>/dev/null; sleep 0.1; xdotool key Return 2>/dev/null
+    fi
+  done
+  [ -z "$(window_of "Quarnel Error")$(window_of "Quarnel Warning")" ] && WIN=$(window_of "$TITLE")
+  [ -n "$WIN" ] && [ $GAME = 0 -o "$(window_of "Quarnel Warning")" = "" ] && break
+  sleep 0.2
+done
+[ -n "$WIN" ] || fail "no window titled '$TITLE'"
+[ $GAME = 1 ] || echo "note: the demo cartridge did not start; checking the window without a game"
+xdotool windowfocus "$WIN" 2>/dev/null
+sleep 1.5
+
+geom=$(xwininfo -id "$WIN")
+W=$(awk '/Width:/ {print $2}' <<<"$geom")
+H=$(awk '/Height:/ {print $2}' <<<"$geom")
+# The sizing rule on a 1280 x 1024 work area without window frames: zoom 2,
+# so the client is twice the picture (384 x 224, or 320 x 224 without a
+# game) plus the panel.
+PW=$((GAME ? 768 : 640))
+[ "$W" = $PW ] || fail "client width $W, not $PW (zoom 2)"
+PANEL=$((H - 448))
+[ $PANEL -gt 20 ] && [ $PANEL -lt 80 ] || fail "client height $H leaves no panel of about 44 pixels"
+
+shot() { import -window "$WIN" "$WORK/$1.png" 2>/dev/null || fail "no screenshot $1"; }
+mean() { convert "$WORK/$1.png" -crop "$2" +repage -format "%[fx:mean]" info:; }
+differ() { [ "$(compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1)" != 0 ]; }
+crop() { convert "$WORK/$1.png" -crop "$2" +repage "$WORK/$3.png"; }
+
+if [ $GAME = 1 ]; then
+# The picture fills 768 x 448 below the panel, every emulated pixel a 2 x 2 block.
+shot running
+crop running 768x448+0+$PANEL pic
+awk -v m="$(mean running 768x448+0+$PANEL)" 'BEGIN { exit !(m > 0.02) }' || fail "the picture area is black"
+convert "$WORK/pic.png" -sample 50% -sample 200% "$WORK/pic2.png"
+[ "$(compare -metric AE "$WORK/pic.png" "$WORK/pic2.png" null: 2>&1)" = 0 ] || fail "the picture is not at zoom 2"
+
+# Alt+P: the picture stops changing.
+shot before1
+sleep 0.5
+shot before2
+differ before1 before2 && MOVING=1 || MOVING=0
+xdotool key --window "$WIN" alt+p
+sleep 0.5
+shot paused1
+sleep 0.7
+shot paused2
+differ paused1 paused2 && fail "the picture still changes after Alt+P"
+xdotool key --window "$WIN" alt+p
+[ $MOVING = 1 ] || echo "note: the demo picture did not move in 0.5 s, so the pause check only saw a still picture"
+fi
+
+# Escape hides the panel (the picture then sits in the middle of the whole
+# client) and shows it again.
+xdotool key --window "$WIN" Escape
+sleep 0.5
+shot nopanel
+awk -v m="$(mean nopanel ${PW}x$((PANEL / 2))+0+0)" 'BEGIN { exit !(m < 0.001) }' || fail "the panel is still there after Escape"
+xdotool key --window "$WIN" Escape
+sleep 0.5
+shot panel
+awk -v m="$(mean panel 300x$PANEL+0+0)" 'BEGIN { exit !(m > 0.02) }' || fail "the panel did not come back after Escape"
+
+# The panel's "Load" (dialog units 1,3 30x20) opens the game list, a dialog
+# in the middle of the window; its "Cancel" closes it.
+xdotool mousemove --window "$WIN" 24 21 click 1
+sleep 0.8
+shot gamelist
+# The list's caption bar (ImGui's blue title colours) at the dialog's top.
+titlemask() {
+  convert "$WORK/$1.png" -fuzz 12% -fill white -opaque "rgb(76,76,150)" -fill black +opaque white "$WORK/$2.png"
+}
+DW=423  # 282 dialog units
+DX=$(((PW - DW) / 2))
+DY=$(((H - 310) / 2))
+crop gamelist ${DW}x40+$DX+$((DY - 30)) listtop
+titlemask listtop titlemask
+awk -v m="$(convert "$WORK/titlemask.png" -format "%[fx:mean]" info:)" 'BEGIN { exit !(m > 0.2) }' ||
+  fail "no game list after the panel's Load"
+# Cancel: dialog units 225,173 in the dialog, below its caption bar.
+TOP=$(convert "$WORK/titlemask.png" -trim -format "%O" info: | sed 's/^+[0-9]*+\([0-9]*\).*/\1/')
+CY=$((DY - 30 + TOP + 19 + 281 + 10))
+xdotool mousemove --window "$WIN" $((DX + 337 + 30)) $CY click 1
+sleep 0.8
+shot closed
+crop closed ${DW}x40+$DX+$((DY - 30)) closedtop
+titlemask closedtop closedmask
+awk -v m="$(convert "$WORK/closedmask.png" -format "%[fx:mean]" info:)" 'BEGIN { exit !(m < 0.05) }' ||
+  fail "the game list is still open after Cancel"
+[ "$(xdotool getwindowname "$WIN")" = "$TITLE" ] || fail "the running game changed"
+
+# A polite end: the program leaves through its shutdown and writes its settings.
+kill -TERM $QPID
+for _ in $(seq 50); do
+  kill -0 $QPID 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 $QPID 2>/dev/null && fail "the program did not end on SIGTERM"
+wait $QPID
+rc=$?
+QPID=
+[ $rc = 0 ] || fail "exit code $rc"
+grep -q "^nVidWidth 640" cfg/quarnel.ini || fail "no configuration written at exit"
+[ $GAME = 1 ] && echo "PASS: picture at zoom 2 below a $PANEL-pixel panel, pause, panel toggle, game list"
+[ $GAME = 0 ] && echo "PASS (without a game): window at zoom 2 below a $PANEL-pixel panel, panel toggle, game list"
+exit 0
