@@ -159,13 +159,11 @@ void ExpectPixel(const cart::Model& m, const cart::Model::Frame& fr, const Image
                        << "," << got.g << "," << got.b;
 }
 
-// Every check needs the graphics bank and a driver that starts.
+// Every check needs the graphics bank.
 class CartRun : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(TheBank().Empty()) << "ffight.zip's graphics ROMs";
-    static const bool bStarts = RunCart("--game ffight --frames 1") == 0;
-    if (!bStarts) GTEST_SKIP() << "the ffight driver does not start yet";
   }
 };
 class CartPicture : public CartRun, public ::testing::WithParamInterface<int> {};

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -27,12 +29,22 @@ inline int Run(const std::string& options, std::string* out = nullptr) {
 }
 
 // An empty folder of that name under the test's temporary folder, one per test
-// process: ctest runs the tests of a file side by side.
+// process (ctest runs the tests of a file side by side); removed when the
+// process ends.
 inline std::string Scratch(const std::string& name) {
+  struct Made {
+    std::vector<std::filesystem::path> dirs;
+    ~Made() {
+      std::error_code ec;
+      for (const auto& d : dirs) std::filesystem::remove_all(d, ec);
+    }
+  };
+  static Made made;
   const std::filesystem::path d =
       std::filesystem::path(::testing::TempDir()) / (name + "-" + std::to_string(getpid()));
   std::filesystem::remove_all(d);
   std::filesystem::create_directories(d);
+  made.dirs.push_back(d);
   return d.string();
 }
 
