@@ -54,6 +54,21 @@ int CpsAreaScan(int nAction, int* pnMin);
 extern u8 nSf2ceSpeed;       // sf2ce family: 68000 clock in MHz, limited to 32 by the frame
 extern u8 bGhoulsDiagonals;  // ghouls family: P1 up is dropped while left or right is held
 
+// Family entry points (megaman's frame is CpsFrame itself, ffight's Sf2Frame).
+int Sf2ceInit();
+int Sf2ceExit();
+int Sf2ceFrame();
+int Sf2Init();
+int Sf2Exit();
+int Sf2Frame();
+int GhoulsInit();
+int GhoulsExit();
+int GhoulsFrame();
+int MegamanInit();
+int MegamanExit();
+int FfightInit();
+int FfightExit();
+
 // Sound-code classifiers (MorvSoundCodeKind): 2 music, 1 effect.
 int Sf2SoundKind(int nCode);
 int GhoulsSoundKind(int nCode);

@@ -257,10 +257,6 @@ int ListItem(T* pOut, u32 i) {
 // ---------------------------------------------------------------------------
 // Families: the entry points and the input list they share.
 
-// Until the board's family entry points exist a game cannot start.
-int NoStart() { return 1; }
-int NoOp() { return 0; }
-
 struct Family {
   int (*InputInfo)(MorvInputDesc*, u32);
   int (*Start)();
@@ -268,11 +264,11 @@ struct Family {
   int (*RunFrame)();
 };
 
-constexpr Family kSf2ceFamily = {ListItem<kSf2ceInputs, MorvInputDesc>, NoStart, NoOp, NoOp};
-constexpr Family kSf2Family = {ListItem<kSf2Inputs, MorvInputDesc>, NoStart, NoOp, NoOp};
-constexpr Family kGhoulsFamily = {ListItem<kGhoulsInputs, MorvInputDesc>, NoStart, NoOp, NoOp};
-constexpr Family kMegamanFamily = {ListItem<kMegamanInputs, MorvInputDesc>, NoStart, NoOp, NoOp};
-constexpr Family kFfightFamily = {ListItem<kFfightInputs, MorvInputDesc>, NoStart, NoOp, NoOp};
+constexpr Family kSf2ceFamily = {ListItem<kSf2ceInputs, MorvInputDesc>, Sf2ceInit, Sf2ceExit, Sf2ceFrame};
+constexpr Family kSf2Family = {ListItem<kSf2Inputs, MorvInputDesc>, Sf2Init, Sf2Exit, Sf2Frame};
+constexpr Family kGhoulsFamily = {ListItem<kGhoulsInputs, MorvInputDesc>, GhoulsInit, GhoulsExit, GhoulsFrame};
+constexpr Family kMegamanFamily = {ListItem<kMegamanInputs, MorvInputDesc>, MegamanInit, MegamanExit, CpsFrame};
+constexpr Family kFfightFamily = {ListItem<kFfightInputs, MorvInputDesc>, FfightInit, FfightExit, Sf2Frame};
 
 #define GAME(name, full, zips, family, roms, base, own)                                      \
   MorvDriverEntry {                                                                          \

@@ -75,7 +75,7 @@ int CpsObjExit() {
 }
 
 int CpsObjGet() {
-  if (!pObjBlock) return 1;
+  if (!pObjBlock || !CpsReg) return 1;
   ObjFrame& f = ObjFrames[nCpsObjCur];
   f.nCount = 0;
   f.nShiftX = -64;
@@ -96,7 +96,7 @@ int CpsObjGet() {
 }
 
 int CpsObjDraw(int, int) {
-  if (!pObjBlock) return 1;
+  if (!pObjBlock || !CpsPal) return 1;
   const ObjFrame& f = ObjFrames[nCpsObjCur];
   for (int n = f.nCount - 1; n >= 0; --n) {
     const u16* e = f.pObj + 4 * n;

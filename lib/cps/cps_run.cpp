@@ -1,6 +1,161 @@
-// Running the CPS-1 board: filled in once the 68000 core is in the tree.
+// Running the CPS-1 board: the RAM block and the 68000's memory map, reset,
+// the frame (four 68000 slices with the sound board brought along after each),
+// the end-of-frame snapshots and the save-state scan.
+//
+// One frame, top-down: CpsFrame -> CpsInputsMake -> M68kRun x4 with PsndSync
+// -> palette snapshot -> CpsObjGet -> register snapshot -> CpsDraw.
+#include <cstdlib>
+#include <cstring>
+
 #include "cps.h"
+#include "cps/psnd.h"
+#include "cpu/m68k/m68k.h"
+#include "cpu/z80/zilo.h"
+#include "sound/msm6295.h"
 
 int nZExtra = 0, nIrqNext = 0;
 
-int CpsAreaScan(int, int*) { return 1; }
+namespace {
+
+u8* pCpsRamBlock = nullptr;
+
+constexpr int kRam90Len = 0x30000, kRamFFLen = 0x10000, kRegLen = 0x100, kSavePalLen = 0x1000,
+              kSaveRegLen = 0x100;
+
+int CpsMemInit() {
+  std::free(pCpsRamBlock);
+  pCpsRamBlock = static_cast<u8*>(std::calloc(kRam90Len + kRamFFLen + kRegLen + kSavePalLen + kSaveRegLen, 1));
+  if (!pCpsRamBlock) return 1;
+  CpsRam90 = pCpsRamBlock;
+  CpsRamFF = CpsRam90 + kRam90Len;
+  CpsReg = CpsRamFF + kRamFFLen;
+  CpsSavePal = CpsReg + kRegLen;
+  CpsSaveReg = CpsSavePal + kSavePalLen;
+
+  M68kOpen(0);
+  if (nCpsRomLen > 0) {
+    M68kMapMemory(CpsRom, 0, static_cast<u32>(nCpsRomLen) - 1, M68K_MAP_READ);
+    M68kMapMemory(CpsRom, 0, static_cast<u32>(nCpsRomLen) - 1, M68K_MAP_FETCH);
+  }
+  M68kMapMemory(CpsRam90, 0x900000, 0x92FFFF, M68K_MAP_READ | M68K_MAP_WRITE | M68K_MAP_FETCH);
+  M68kMapMemory(CpsRamFF, 0xFF0000, 0xFFFFFF, M68K_MAP_READ | M68K_MAP_WRITE | M68K_MAP_FETCH);
+  pM68kMap->ReadByte = CpsReadByte;
+  pM68kMap->WriteByte = CpsWriteByte;
+  pM68kMap->ReadWord = CpsReadWord;
+  pM68kMap->WriteWord = CpsWriteWord;
+  M68kClose();
+  return 0;
+}
+
+// The Z80 run and the samples for the span from pos to t of the frame.
+void PsndStep(int pos, int t) {
+  const int want = static_cast<int>((static_cast<s64>(nCpsZ80Cycles) * t) >> 10) -
+                   static_cast<int>((static_cast<s64>(nCpsZ80Cycles) * pos) >> 10) - nZExtra;
+  const int done = want > 0 ? PsndRun(want) : 0;
+  nZExtra = done - want;
+  PsndRender(pos, t);
+}
+
+int Area(void* p, u32 n, const char* szName) {
+  const MorvStateArea a = {p, n, szName};
+  return MorvAreaCallback(&a);
+}
+
+}  // namespace
+
+int CpsRunInit() {
+  if (M68kInit(1)) return 1;
+  if (CpsMemInit()) return 1;
+  CpsInputsClear();
+  if (CpsPalInit()) return 1;
+  if (CpsObjInit()) return 1;
+  if (nCpsZ80IrqPeriod <= 0) nCpsZ80IrqPeriod = 122;
+  if (PsndInit()) return 1;
+  PsndChipsInit();  // without sound output the Z80 still runs
+  nZExtra = nIrqNext = 0;
+  PsndIrq = PsndCode = PsndFade = 0;
+  CpsReset();
+  return 0;
+}
+
+int CpsRunExit() {
+  nCpsZ80IrqPeriod = 0;
+  PsndChipsExit();
+  MSM6295Reset();
+  PsndExit();
+  CpsObjExit();
+  CpsPalExit();
+  CpsInputsClear();
+  std::free(pCpsRamBlock);
+  pCpsRamBlock = nullptr;
+  CpsRam90 = CpsRamFF = CpsReg = CpsSavePal = CpsSaveReg = nullptr;
+  M68kExit();
+  return 0;
+}
+
+int CpsReset() {
+  M68kOpen(0);
+  M68kReset();
+  M68kClose();
+  ZiloReset();
+  return 0;
+}
+
+int PsndSync(int nFrom, int nTo) {
+  int pos = nFrom;
+  while (pos + nIrqNext < nTo) {
+    const int t = pos + nIrqNext;
+    if (t > pos) PsndStep(pos, t);
+    ZiloIrq(0xFF);
+    nIrqNext = nCpsZ80IrqPeriod;
+    pos = t;
+  }
+  if (nTo > pos) PsndStep(pos, nTo);
+  nIrqNext -= nTo - pos;
+  return 0;
+}
+
+int CpsFrame() {
+  if (!pCpsRamBlock) return 1;
+  if (CpsInpReset) CpsReset();
+  CpsInputsMake();
+
+  M68kOpen(0);
+  M68kSetIrq(2);  // the frame interrupt, taken as soon as the mask allows
+  int done = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int end = static_cast<int>((static_cast<s64>(nCpsCycles) * (i + 1)) >> 2);
+    done += M68kRun(end - done);
+    PsndSync(i * 256, (i + 1) * 256);
+  }
+  M68kClose();
+
+  const int pal = (CpsRegWord(CpsReg, 0x0A) & 0xFFF8) << 8;
+  if (pal >= 0x900000 && pal + kSavePalLen <= 0x930000) {
+    std::memcpy(CpsSavePal, CpsRam90 + (pal - 0x900000), kSavePalLen);
+  }
+  CpsObjGet();
+  std::memcpy(CpsSaveReg, CpsReg, kSaveRegLen);
+  if (pMorvPicture) CpsDraw();
+  return 0;
+}
+
+int CpsAreaScan(int nAction, int* pnMin) {
+  if (!pCpsRamBlock) return 1;
+  if ((nAction & SCAN_NVRAM) && pnMin) *pnMin = 0x8400;  // CPS-1 keeps nothing when off
+  if (nAction & SCAN_VOLATILE) {
+    if (pnMin) *pnMin = 0x10002;
+    Area(CpsRam90, kRam90Len, "CpsRam90");
+    Area(CpsRamFF, kRamFFLen, "CpsRamFF");
+    Area(CpsReg, kRegLen, "CpsReg");
+    Area(&nZExtra, sizeof nZExtra, "nZExtra");
+    Area(&nIrqNext, sizeof nIrqNext, "nIrqNext");
+    PsndScan(nAction & (SCAN_READ | SCAN_WRITE));
+    Area(&PsndIrq, 1, "PsndIrq");
+    Area(&PsndCode, 1, "PsndCode");
+    Area(&PsndFade, 1, "PsndFade");
+    M68kScan(nAction & (SCAN_READ | SCAN_WRITE));
+    if (nAction & SCAN_WRITE) bCpsRecalcPal = 1;
+  }
+  return 0;
+}

@@ -177,6 +177,7 @@ int CpsScroll2Draw() {
 }
 
 int CpsLayersDraw(int nLayerCtrl) {
+  if (!CpsSaveReg || !CpsPal) return 1;
   const int lc = nLayerCtrl;
   int flags = 1;
   for (int k = 0; k < 3; ++k) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -49,18 +50,69 @@ inline void Put(u8* d, u32 c) {
   }
 }
 
-// The words are complemented, so a zero nibble is a transparent pixel (15).
-template <int Bpp, bool Flip, bool Clip>
-inline void DrawWord(u8* pic, std::ptrdiff_t& d, u32& cx, u32 nw, const u32* pal) {
-  if (nw == 0) {
+// Two neighbouring pixels per store: for every byte b of two pens (first pen
+// in the high nibble), both colours packed at the picture depth. Tables are
+// cached by palette and checked against its 16 colours, so any palette
+// pointer works and a changed colour rebuilds its table.
+struct PairTable {
+  u32 Src[16];
+  int nBpp;
+  u64 Pair[256];
+};
+PairTable PairCache[128];
+
+template <int Bpp>
+const u64* Pairs(const u32* pal) {
+  PairTable& t = PairCache[(reinterpret_cast<std::uintptr_t>(pal) >> 6) & 127];
+  u32 diff = 0;
+  for (int i = 0; i < 16; ++i) diff |= t.Src[i] ^ pal[i];
+  if (t.nBpp != Bpp || diff) {
+    std::memcpy(t.Src, pal, sizeof t.Src);
+    t.nBpp = Bpp;
+    constexpr u64 kMask = Bpp == 4 ? 0xFFFFFFFFull : (1ull << (8 * Bpp)) - 1;
+    for (int b = 0; b < 256; ++b) t.Pair[b] = (pal[b >> 4] & kMask) | (u64{pal[b & 15] & static_cast<u32>(kMask)} << (8 * Bpp));
+  }
+  return t.Pair;
+}
+
+template <int Bpp>
+inline void PutPair(u8* d, u64 v) {
+  std::memcpy(d, &v, 2 * Bpp);
+}
+
+// True when some nibble of the word is 15: a transparent pixel.
+inline bool AnyTransparent(u32 w) {
+  const u32 nw = ~w;
+  return ((nw - 0x11111111u) & ~nw & 0x88888888u) != 0;
+}
+
+// A word's pixels in drawing order: byte k holds pixels 2k (high nibble) and
+// 2k + 1. Unflipped, the leftmost pixel is the word's top nibble.
+template <bool Flip>
+inline u32 DrawOrder(u32 w) {
+  if constexpr (Flip) return ((w >> 4) & 0x0F0F0F0Fu) | ((w & 0x0F0F0F0Fu) << 4);
+  return __builtin_bswap32(w);
+}
+
+template <int Bpp, bool Clip>
+inline void DrawWord(u8* pic, std::ptrdiff_t& d, u32& cx, u32 w, const u32* pal, const u64* pairs) {
+  if (w == 0xFFFFFFFFu) {  // wholly transparent
+    d += 8 * Bpp;
+    if constexpr (Clip) cx += 8 * kClipStep;
+    return;
+  }
+  const bool inside = !Clip || !((cx | (cx + 7 * kClipStep)) & kClipOut);
+  if (inside && !AnyTransparent(w)) {
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) PutPair<Bpp>(pic + d + 2 * k * Bpp, pairs[(w >> (8 * k)) & 0xFF]);
     d += 8 * Bpp;
     if constexpr (Clip) cx += 8 * kClipStep;
     return;
   }
 #pragma GCC unroll 8
   for (int p = 0; p < 8; ++p) {
-    const u32 c = (nw >> (Flip ? 4 * p : 28 - 4 * p)) & 15;
-    if (c && (!Clip || !(cx & kClipOut))) Put<Bpp>(pic + d, pal[c ^ 15]);
+    const u32 v = (w >> (8 * (p >> 1) + (p & 1 ? 0 : 4))) & 15;
+    if (v != 15 && (!Clip || !(cx & kClipOut))) Put<Bpp>(pic + d, pal[v]);
     d += Bpp;
     if constexpr (Clip) cx += kClipStep;
   }
@@ -71,6 +123,7 @@ int Render() {
   constexpr int kWords = Size / 8;
   u8* const pic = pMorvPicture;
   const u32* const pal = CpsTilePal;
+  const u64* const pairs = Pairs<Bpp>(pal);
   const int pitch = nMorvPicturePitch;
   const s16* shifts = CpsTileRowShift;
   const u8* src = pTileSrc;
@@ -89,8 +142,7 @@ int Render() {
 #pragma GCC unroll 4
     for (int k = 0; k < kWords; ++k) {
       std::memcpy(&w[k], src + 4 * k, 4);
-      w[k] = ~w[k];
-      seen |= w[k];
+      seen |= ~w[k];
     }
     if constexpr (Clip && Shift) {
       // A row shifted far off the picture is read but not drawn, which also
@@ -103,7 +155,7 @@ int Render() {
     if constexpr (Clip) cx = nCpsClipX + static_cast<u32>(shift) * kClipStep;
 #pragma GCC unroll 4
     for (int k = 0; k < kWords; ++k) {
-      DrawWord<Bpp, Flip, Clip>(pic, d, cx, w[Flip ? kWords - 1 - k : k], pal);
+      DrawWord<Bpp, Clip>(pic, d, cx, DrawOrder<Flip>(w[Flip ? kWords - 1 - k : k]), pal, pairs);
     }
   }
   return seen == 0;

@@ -31,16 +31,17 @@ Bytes ReadFile(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-Bank::Bank(const Bytes* roms[4]) {
-  const std::size_t rows = roms[0]->size() / 2;
-  for (int k = 1; k < 4; k++)
+Bank::Bank(const Bytes* const* roms, int count) {
+  if (count != 4 && count != 8) return;
+  for (int k = 1; k < count; k++)
     if (roms[k]->size() != roms[0]->size()) return;
+  const std::size_t rows = roms[0]->size() / (count == 4 ? 2 : 1);
   pens_.assign(rows * 16, 0);
   for (std::size_t j = 0; j < rows; j++)
     for (int half = 0; half < 2; half++) {
-      const Bytes& lo = *roms[2 * half];
-      const Bytes& hi = *roms[2 * half + 1];
-      const std::uint8_t planes[4] = {lo[2 * j], lo[2 * j + 1], hi[2 * j], hi[2 * j + 1]};
+      std::uint8_t planes[4];
+      for (int b = 0; b < 4; b++)
+        planes[b] = count == 4 ? (*roms[2 * half + b / 2])[2 * j + (b & 1)] : (*roms[4 * half + b])[j];
       for (int p = 0; p < 8; p++) {
         int pen = 0;
         for (int b = 0; b < 4; b++) pen |= ((planes[b] >> (7 - p)) & 1) << b;

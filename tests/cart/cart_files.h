@@ -15,14 +15,16 @@ using Bytes = std::vector<std::uint8_t>;
 std::map<std::string, Bytes> ReadZip(const std::string& path);
 Bytes ReadFile(const std::string& path);
 
-// The 2 MB graphics bank as its pens, from four ROMs in the order of the
-// board's 16-bit loader: of 8-byte row j, the left word's pixel p has bit 0
-// in bit 7 - p of byte 2j of ROM 0, bit 1 of byte 2j + 1 of ROM 0, bits 2 and
-// 3 likewise from ROM 1; the right word comes from ROMs 2 and 3.
+// The graphics bank as its pens, decoded from the ROMs of one loader call.
+// Four ROMs, the board's 16-bit loader: of 8-byte row j, the left word's
+// pixel p has bit 0 in bit 7 - p of byte 2j of ROM 0, bit 1 of byte 2j + 1 of
+// ROM 0, bits 2 and 3 likewise from ROM 1; the right word comes from ROMs 2
+// and 3. Eight ROMs, the 8-bit loader: bit k of left-word pixel p in bit
+// 7 - p of byte j of ROM k, the right word from ROMs 4 to 7.
 class Bank {
  public:
   Bank() = default;
-  explicit Bank(const Bytes* roms[4]);
+  Bank(const Bytes* const* roms, int count = 4);
   bool Empty() const { return pens_.empty(); }
   // Pen of pixel (x, y) of the tile of the given size (8, 16, 32) at a byte
   // offset; -1 past the bank.

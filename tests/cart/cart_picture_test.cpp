@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "cart.h"
 #include "cart_files.h"
 #include "cart_model.h"
@@ -97,6 +99,7 @@ struct Game {
 const Game kFfight{"ffight", "FFIGHT", {0x00, 0x03, 0x60}};
 const Game kSf2ce{"sf2ce", "SF2CE", {0x00, 0x03, 0x60}};
 const Game kSf2{"sf2", "SF2", {0x00, 0x03, 0x60}};
+const Game kGhouls{"ghouls", "GHOULS", {0x00, 0x00, 0x00}};
 
 // Runs quarnel-run with the given options; returns its exit status and stdout.
 int RunCart(const std::string& options, std::string* out = nullptr) {
@@ -113,7 +116,8 @@ int RunCart(const std::string& options, std::string* out = nullptr) {
 }
 
 std::string Scratch(const std::string& name) {
-  const fs::path d = fs::path(::testing::TempDir()) / ("quarnel-cart-" + name);
+  // One folder per test process: ctest runs the tests of this file side by side.
+  const fs::path d = fs::path(::testing::TempDir()) / ("quarnel-cart-" + name + "-" + std::to_string(getpid()));
   fs::remove_all(d);
   fs::create_directories(d);
   return d.string();
@@ -268,11 +272,12 @@ INSTANTIATE_TEST_SUITE_P(Depths, CartPicture, ::testing::Values(2, 3, 4),
 
 }  // namespace
 
-// The other layouts: another program split, a 6 MB tile store with the
-// scroll layers' tiles at 0x400000, and (sf2) another layer-control register
-// with other layer-enable bits; the same picture but for the layout's name.
+// The other layouts: other program splits, a 6 MB tile store with the
+// scroll layers' tiles at 0x400000, (sf2) another layer-control register
+// with other layer-enable bits, (ghouls) the 8-bit graphics loader and the
+// scroll tiles at 0x80000; the same picture but for the layout's name.
 TEST_F(CartRun, OtherLayoutsShowTheSamePicture) {
-  for (const Game* g : {&kSf2ce, &kSf2}) {
+  for (const Game* g : {&kSf2ce, &kSf2, &kGhouls}) {
     const cart::Model m(TheBank(), g->layoutName, g->dips);
     ExpectLines(m, Plain(*g, 4), 4, g->shortName);
   }
@@ -301,6 +306,42 @@ TEST_F(CartRun, PlayerOneMovesTheSprite) {
     for (int x = px - 2; x < px + 34; x++) ExpectPixel(m, fr, img, 4, x, y, "player sprite, flipped both ways");
   for (int y : {CART_VAL_IN_Y * 8 + 3, CART_VAL_DIP_Y * 8 + 3, CART_VAL_SPR_Y * 8 + 3})
     for (int x = 0; x < 384; x++) ExpectPixel(m, fr, img, 4, x, y, "text of the ports and position");
+}
+
+// Whole-frame CRCs of the raw picture (the runner's --hash), taken from
+// pictures that matched the checks above in every pixel: they guard against
+// regressions anywhere in the frame.
+struct Hash {
+  const char* game;
+  int bpp;
+  long frame;
+  unsigned crc;
+};
+const Hash kHashes[] = {
+    {"ffight", 2, 100, 0x8349B8F8}, {"ffight", 2, 300, 0x8067220E}, {"ffight", 3, 100, 0xB8F277C2},
+    {"ffight", 3, 300, 0x49A1EA76}, {"ffight", 4, 100, 0x7A9BA1FD}, {"ffight", 4, 200, 0x8079C8B5},
+    {"ffight", 4, 300, 0x4F80AC91}, {"ffight", 4, 400, 0xA8B619DC}, {"sf2ce", 4, 300, 0x78CEE83E},
+    {"sf2", 4, 300, 0x144C6049},    {"ghouls", 4, 300, 0x4BF3B63E},
+};
+
+TEST_F(CartRun, WholeFrameHashes) {
+  std::map<std::string, std::map<long, unsigned>> runs;
+  for (const Hash& h : kHashes) {
+    const std::string key = std::string(h.game) + " " + std::to_string(h.bpp);
+    if (!runs.count(key)) {
+      std::string out;
+      ASSERT_EQ(RunCart("--game " + std::string(h.game) + " --frames 401 --hash --bpp " + std::to_string(h.bpp), &out),
+                0);
+      std::istringstream lines(out);
+      long f;
+      unsigned pic, snd;
+      for (std::string line; std::getline(lines, line);)
+        if (std::sscanf(line.c_str(), "frame %ld picture %X sound %X", &f, &pic, &snd) == 3) runs[key][f] = pic;
+    }
+    auto& frames = runs[key];
+    ASSERT_TRUE(frames.count(h.frame)) << key << " frame " << h.frame;
+    EXPECT_EQ(frames[h.frame], h.crc) << key << " frame " << h.frame;
+  }
 }
 
 // Not a check: writes the model's pictures as PPM files (for choosing points).

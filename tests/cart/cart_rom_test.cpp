@@ -42,7 +42,8 @@ struct Game {
 };
 const Game kGames[] = {{"ffight", "ffight.zip", "ffight"},
                        {"sf2ce", "sf2ce.zip", "sf2ce"},
-                       {"sf2", "sf2.zip", "sf2"}};
+                       {"sf2", "sf2.zip", "sf2"},
+                       {"ghouls", "ghouls.zip", "ghouls"}};
 void PrintTo(const Game& g, std::ostream* os) { *os << g.shortName; }
 
 class CartZip : public ::testing::TestWithParam<Game> {
@@ -71,12 +72,16 @@ TEST_P(CartZip, HoldsEveryListedRomWithItsLength) {
 
 // Where each program ROM goes in the board's host-order program block (the
 // 68000 byte at a is host byte a XOR 1): offset and gap, as the loaders read them.
+// A swapped piece holds the 68000's own byte order; its words are swapped after loading.
 struct Piece {
   u32 rom, host, gap;
+  bool swap = false;
 };
 std::vector<Piece> ProgramPieces(const std::string& game) {
   if (game == "ffight")
     return {{0, 1, 2}, {1, 0, 2}, {2, 0x40001, 2}, {3, 0x40000, 2}, {4, 0x80000, 1}};
+  if (game == "ghouls")
+    return {{0, 1, 2}, {1, 0, 2}, {2, 0x40001, 2}, {3, 0x40000, 2}, {4, 0x80000, 1, true}};
   if (game == "sf2ce") return {{0, 0, 1}, {1, 0x80000, 1}, {2, 0x100000, 1}};
   std::vector<Piece> sf2;
   for (u32 i = 0; i < 8; i++) sf2.push_back({i, (i / 2) * 0x40000 + ((i & 1) ^ 1), 2});
@@ -88,7 +93,7 @@ TEST_P(CartZip, ProgramPiecesRebuildTheProgram) {
   for (const Piece& p : ProgramPieces(GetParam().shortName)) {
     const Bytes* rom = Rom(zip, p.rom);
     ASSERT_NE(rom, nullptr) << "ROM " << p.rom;
-    for (std::size_t k = 0; k < rom->size(); k++) host.at(p.host + k * p.gap) = (*rom)[k];
+    for (std::size_t k = 0; k < rom->size(); k++) host.at(p.host + k * p.gap) = (*rom)[k ^ (p.swap ? 1 : 0)];
   }
   Bytes prog = cart::ReadFile(std::string(QUARNEL_CART) + "cart-" + GetParam().layout + ".bin");
   ASSERT_GT(prog.size(), 0x400u);
@@ -98,31 +103,34 @@ TEST_P(CartZip, ProgramPiecesRebuildTheProgram) {
   EXPECT_EQ((host[1] << 24) | (host[0] << 16) | (host[3] << 8) | host[2], CART_STACK);
 }
 
-// Graphics groups: first ROM index of each CpsLoadTiles call, and whether the
-// group holds the cartridge's bank (the others are erased).
+// Graphics groups: the first ROM of each loader call, its ROM count (4: the
+// 16-bit loader, 8: the 8-bit one) and how many bytes of the bank it holds
+// (the rest of the group is erased).
 struct Group {
-  u32 first;
-  bool used;
+  u32 first, count, used;
 };
 std::vector<Group> GraphicsGroups(const std::string& game) {
-  if (game == "ffight") return {{5, true}};
-  if (game == "sf2ce") return {{3, true}, {7, false}, {11, true}};
-  return {{8, true}, {12, false}, {16, true}};
+  constexpr u32 kBank = 0x200000;
+  if (game == "ffight") return {{5, 4, kBank}};
+  if (game == "sf2ce") return {{3, 4, kBank}, {7, 4, 0}, {11, 4, kBank}};
+  if (game == "ghouls") return {{5, 4, kBank / 4}, {9, 8, 0}, {17, 8, kBank / 4}};
+  return {{8, 4, kBank}, {12, 4, 0}, {16, 4, kBank}};
 }
 
 TEST_P(CartZip, GraphicsPlanesDecodeToTheDrawnBank) {
   const Bytes pix = cart::ReadFile(std::string(QUARNEL_CART) + "bank.pix");
   ASSERT_EQ(pix.size(), 0x200000u / 8 * 16);
   for (const Group& g : GraphicsGroups(GetParam().shortName)) {
-    const Bytes* roms[4];
-    for (u32 k = 0; k < 4; k++) {
+    const Bytes* roms[8];
+    for (u32 k = 0; k < g.count; k++) {
       roms[k] = Rom(zip, g.first + k);
       ASSERT_NE(roms[k], nullptr) << "ROM " << g.first + k;
     }
-    cart::Bank bank(roms);
-    ASSERT_EQ(bank.Rows() * 16, pix.size());
-    for (std::size_t i = 0; i < pix.size(); i++)
-      ASSERT_EQ(bank.RowPen(i / 16, i % 16), g.used ? pix[i] : 15) << "group " << g.first << " pixel " << i;
+    cart::Bank bank(roms, static_cast<int>(g.count));
+    ASSERT_FALSE(bank.Empty());
+    const std::size_t used = g.used / 8 * 16;
+    for (std::size_t i = 0; i < bank.Rows() * 16; i++)
+      ASSERT_EQ(bank.RowPen(i / 16, i % 16), i < used ? pix.at(i) : 15) << "group " << g.first << " pixel " << i;
   }
 }
 

@@ -179,14 +179,19 @@ def build():
     return bank
 
 
-def planes_word(bank, count):
-    """CpsLoadTiles order: four ROMs of BANK_LEN / 4 bytes. ROM 0 and 1 hold the
+def _rows(bank, limit):
+    return ((r, row) for r, row in bank.rows.items() if r < limit)
+
+
+def planes_word(bank, count, length=BANK_LEN):
+    """CpsLoadTiles order: four ROMs of length / 4 bytes. ROM 0 and 1 hold the
     left word of every 8-byte row j, ROM 2 and 3 the right word: byte 2j of ROM
     k (k even) gives bit 0 (ROM k + 1: bit 2) of each pixel, byte 2j + 1 bit 1
     (ROM k + 1: bit 3); bit 7 of a byte is the leftmost pixel."""
     assert count == 4
-    roms = [bytearray(b'\xff') * (ROWS * 2) for _ in range(4)]
-    for r, row in bank.rows.items():
+    rows = length // 8
+    roms = [bytearray(b'\xff') * (rows * 2) for _ in range(4)]
+    for r, row in _rows(bank, rows):
         for half in (0, 1):
             px = row[8 * half:8 * half + 8]
             for plane in range(4):
@@ -198,12 +203,13 @@ def planes_word(bank, count):
     return [bytes(r) for r in roms]
 
 
-def planes_byte(bank, count):
-    """CpsLoadTilesByte order: eight ROMs of BANK_LEN / 8 bytes; byte j of ROM k
+def planes_byte(bank, count, length=BANK_LEN):
+    """CpsLoadTilesByte order: eight ROMs of length / 8 bytes; byte j of ROM k
     (k < 4) gives bit k of each pixel of left word j, ROM 4 + k the right word."""
     assert count == 8
-    roms = [bytearray(b'\xff') * ROWS for _ in range(8)]
-    for r, row in bank.rows.items():
+    rows = length // 8
+    roms = [bytearray(b'\xff') * rows for _ in range(8)]
+    for r, row in _rows(bank, rows):
         for half in (0, 1):
             px = row[8 * half:8 * half + 8]
             for plane in range(4):

@@ -29,24 +29,26 @@ def swapped(data):
 
 # A program piece: (name, length, kind, 68000 address of its first byte).
 #   'even' / 'odd': the bytes at even / odd 68000 addresses from there on;
-#   'words': length bytes from there, each word byte-swapped.
-# Graphics: (names, loader, banks) - one group of ROMs per CpsLoadTiles call;
-#   a bank of None is an erased group.
+#   'words': length bytes from there, each word byte-swapped;
+#   'bytes': length bytes from there in the 68000's own order.
+# Graphics: (names, loader, length) - one group of ROMs per loader call
+#   ('word': CpsLoadTiles, 'byte': CpsLoadTilesByte) holding the first length
+#   bytes of the bank; length 0 is an erased group.
 LAYOUTS = {
     'ffight': {
         'prog': [('ff30-36.bin', 0x20000, 'even', 0), ('ff35-42.bin', 0x20000, 'odd', 0),
                  ('ff31-37.bin', 0x20000, 'even', 0x40000), ('ff36-43.bin', 0x20000, 'odd', 0x40000),
                  ('ff32-32m.bin', 0x80000, 'words', 0x80000)],
-        'gfx': [(['ff05-05m.bin', 'ff07-07m.bin', 'ff01-01m.bin', 'ff03-03m.bin'], 'word', True)],
+        'gfx': [(['ff05-05m.bin', 'ff07-07m.bin', 'ff01-01m.bin', 'ff03-03m.bin'], 'word', gfx.BANK_LEN)],
         'z80': ('ff09-09.bin', 0x10000),
         'samples': [('ff18-18.bin', 0x20000), ('ff19-19.bin', 0x20000)],
     },
     'sf2ce': {
         'prog': [('23', 0x80000, 'words', 0), ('22', 0x80000, 'words', 0x80000),
                  ('21', 0x80000, 'words', 0x100000)],
-        'gfx': [(['01', '03', '02', '04'], 'word', True),   # sprites
-                (['05', '07', '06', '08'], 'word', False),
-                (['10', '12', '11', '13'], 'word', True)],  # scroll layers (0x400000)
+        'gfx': [(['01', '03', '02', '04'], 'word', gfx.BANK_LEN),  # sprites
+                (['05', '07', '06', '08'], 'word', 0),
+                (['10', '12', '11', '13'], 'word', gfx.BANK_LEN)],  # scroll layers (0x400000)
         'z80': ('09', 0x10000),
         'samples': [('18', 0x20000), ('19', 0x20000)],
     },
@@ -55,11 +57,27 @@ LAYOUTS = {
                  ('31', 0x20000, 'even', 0x40000), ('38', 0x20000, 'odd', 0x40000),
                  ('28', 0x20000, 'even', 0x80000), ('35', 0x20000, 'odd', 0x80000),
                  ('29', 0x20000, 'even', 0xC0000), ('36', 0x20000, 'odd', 0xC0000)],
-        'gfx': [(['06', '08', '05', '07'], 'word', True),
-                (['15', '17', '14', '16'], 'word', False),
-                (['25', '27', '24', '26'], 'word', True)],
+        'gfx': [(['06', '08', '05', '07'], 'word', gfx.BANK_LEN),
+                (['15', '17', '14', '16'], 'word', 0),
+                (['25', '27', '24', '26'], 'word', gfx.BANK_LEN)],
         'z80': ('09', 0x10000),
         'samples': [('18', 0x20000), ('19', 0x20000)],
+    },
+    # The store ends up as: 0x000000 the first quarter of ROMs 5-8 (sprites),
+    # 0x080000 ROMs 17-24 (the scroll layers' tiles, at 0x80000), then the
+    # rest of ROMs 5-8 and ROMs 9-16. Both hold the bank's first 512 KB.
+    'ghouls': {
+        'prog': [('ghl29.bin', 0x20000, 'even', 0), ('ghl30.bin', 0x20000, 'odd', 0),
+                 ('ghl27.bin', 0x20000, 'even', 0x40000), ('ghl28.bin', 0x20000, 'odd', 0x40000),
+                 ('ghl17.bin', 0x80000, 'bytes', 0x80000)],
+        'gfx': [(['ghl5.bin', 'ghl7.bin', 'ghl6.bin', 'ghl8.bin'], 'word', gfx.BANK_LEN // 4),
+                (['ghl09.bin', 'ghl18.bin', 'ghl13.bin', 'ghl22.bin',
+                  'ghl11.bin', 'ghl20.bin', 'ghl15.bin', 'ghl24.bin'], 'byte', 0),
+                (['ghl10.bin', 'ghl19.bin', 'ghl14.bin', 'ghl23.bin',
+                  'ghl12.bin', 'ghl21.bin', 'ghl16.bin', 'ghl25.bin'], 'byte', gfx.BANK_LEN // 4)],
+        'gfx_sizes': [0x80000, 0x10000, 0x10000],
+        'z80': ('ghl26.bin', 0x10000),
+        'samples': [],
     },
 }
 
@@ -71,13 +89,15 @@ def pad(data, length, fill=b'\xff'):
 
 
 def program_files(layout, prog):
-    top = max(addr + (length if kind == 'words' else 2 * length)
+    top = max(addr + (length if kind in ('words', 'bytes') else 2 * length)
               for _, length, kind, addr in layout['prog'])
     image = pad(prog, top)
     files = []
     for name, length, kind, addr in layout['prog']:
         if kind == 'words':
             data = swapped(image[addr:addr + length])
+        elif kind == 'bytes':
+            data = image[addr:addr + length]
         else:
             span = image[addr:addr + 2 * length]
             data = span[0::2] if kind == 'even' else span[1::2]
@@ -87,12 +107,11 @@ def program_files(layout, prog):
 
 def graphics_files(layout, bank):
     files = []
-    for names, loader, used in layout['gfx']:
+    sizes = layout.get('gfx_sizes', [gfx.BANK_LEN // 4] * len(layout['gfx']))
+    for (names, loader, length), size in zip(layout['gfx'], sizes):
         planes = gfx.planes_word if loader == 'word' else gfx.planes_byte
-        if used:
-            roms = planes(bank, len(names))
-        else:
-            roms = [b'\xff' * (gfx.BANK_LEN // len(names))] * len(names)
+        roms = planes(bank, len(names), length) if length else []
+        roms = [pad(r, size) for r in roms] if roms else [b'\xff' * size] * len(names)
         files += list(zip(names, roms))
     return files
 
@@ -115,7 +134,7 @@ def main():
     files.append((name, pad(Path(a.z80).read_bytes(), length)))
     samples = Path(a.samples).read_bytes() if a.samples else b''
     total = sum(length for _, length in layout['samples'])
-    samples = pad(samples, total, b'\x00')
+    samples = pad(samples[:total], total, b'\x00')
     at = 0
     for name, length in layout['samples']:
         files.append((name, samples[at:at + length]))

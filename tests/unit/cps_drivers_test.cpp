@@ -148,7 +148,7 @@ TEST(GameTable, DriverOwnedSettingDefaults) {
   EXPECT_EQ(bGhoulsDiagonals, 1);
 }
 
-TEST(GameTable, NoGameStartsBeforeTheBoardExists) {
+TEST(GameTable, NoGameStartsWithoutItsRoms) {
   MorvStartup();
   nMorvDrvActive = Index("ffight");
   EXPECT_EQ(MorvDrvStart(), 1);
