@@ -353,6 +353,30 @@ TEST_F(CartRun, WholeFrameHashes) {
   }
 }
 
+// A state saved after frame 299 and loaded into a fresh run carries on the
+// same machine: the run's frame k is frame 300 + k. Sprite buffers are not in
+// the state, so the first picture after the load has no sprites; the one
+// after it has them again.
+TEST_F(CartRun, SavedStateCarriesOn) {
+  const std::string dir = Scratch("state");
+  ASSERT_EQ(RunCart("--game ffight --frames 300 --save-state '" + dir + "/s.qs'"), 0);
+  ASSERT_EQ(RunCart("--game ffight --frames 2 --load-state '" + dir + "/s.qs' --png-every 1 '" + dir + "'"), 0);
+  const cart::Model m(TheBank(), kFfight.layoutName, kFfight.dips);
+  for (long k = 0; k < 2; k++) {
+    Image img;
+    char sz[32];
+    std::snprintf(sz, sizeof sz, "/frame-%06ld.png", k);
+    ASSERT_TRUE(ReadPng(dir + sz, &img)) << sz;
+    auto fr = m.Picture(300 + k);
+    if (k == 0) fr.sprites.clear();
+    for (int y = 0; y < 224; y++)
+      for (int x = 0; x < 384; x++) {
+        ExpectPixel(m, fr, img, 4, x, y, "after loading the state");
+        if (HasFailure()) return;
+      }
+  }
+}
+
 // Not a check: writes the model's pictures as PPM files (for choosing points).
 TEST(CartModel, DISABLED_WritePictures) {
   const cart::Model m(TheBank(), kFfight.layoutName, kFfight.dips);
