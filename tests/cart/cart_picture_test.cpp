@@ -241,10 +241,11 @@ TEST_P(CartPicture, ChosenPointsShowTheirLayerAndColour) {
   }
 }
 
-// Whole lines through every layer: the title, text, scroll 2's row-scrolled
-// band (two neighbouring lines with different shifts), sprites, the glider,
-// the brightness bar and the picture's last line.
-const int kLines[] = {0, 8, 35, 60, 70, 71, 100, 101, 150, 180, 190, 211, 223};
+// Whole lines through every layer: the title, each line of values (frame
+// and sound code, ports, DIP switches, layer order, player position), scroll
+// 2's row-scrolled band (two neighbouring lines with different shifts),
+// sprites, the glider, the brightness bar and the picture's last line.
+const int kLines[] = {0, 8, 27, 35, 44, 51, 60, 70, 71, 100, 101, 150, 180, 190, 211, 223};
 
 void ExpectLines(const cart::Model& m, const Pictures& pics, int bpp, const char* game) {
   for (long f = 100; f <= 400; f += 100) {
