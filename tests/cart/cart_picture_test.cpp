@@ -280,7 +280,6 @@ TEST_P(CartPicture, NothingIsDrawnBeforeStartUp) {
 INSTANTIATE_TEST_SUITE_P(Depths, CartPicture, ::testing::Values(2, 3, 4),
                          [](const auto& info) { return std::to_string(info.param) + "bpp"; });
 
-}  // namespace
 
 // The other layouts: other program splits, a 6 MB tile store with the
 // scroll layers' tiles at 0x400000, (sf2) another layer-control register
@@ -378,20 +377,4 @@ TEST_F(CartRun, SavedStateCarriesOn) {
   }
 }
 
-// Not a check: writes the model's pictures as PPM files (for choosing points).
-TEST(CartModel, DISABLED_WritePictures) {
-  const cart::Model m(TheBank(), kFfight.layoutName, kFfight.dips);
-  for (long f = 100; f <= 400; f += 100) {
-    const auto fr = m.Picture(f);
-    const std::string path = ::testing::TempDir() + "/model-" + std::to_string(f) + ".ppm";
-    FILE* h = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(h);
-    std::fprintf(h, "P6 384 224 255\n");
-    for (int y = 0; y < 224; y++)
-      for (int x = 0; x < 384; x++) {
-        const Rgb c = m.Shown(m.At(fr, x, y), 4);
-        std::fputc(c.r, h), std::fputc(c.g, h), std::fputc(c.b, h);
-      }
-    std::fclose(h);
-  }
-}
+}  // namespace
