@@ -95,7 +95,16 @@ inline u16 Fetch16() {
   return u16(lo | Fetch() << 8);
 }
 
-inline bool Halted() { return Rd(Zilo.PC) == 0x76; }
+// A byte of the instruction stream without moving PC.
+inline u8 Peek(u16 a) {
+  uintptr_t e = ZiloMem.Page[ZILO_MAP_FETCH][a >> 8];
+  return e ? *reinterpret_cast<const u8*>(e + a) : 0xFF;
+}
+
+// Halted: the opcode at PC is HALT. It is looked up where the processor
+// fetches it, so the check never calls a read handler (whose reads of I/O
+// addresses may have effects).
+inline bool Halted() { return Peek(Zilo.PC) == 0x76; }
 
 // Runs the core on nZiloCyclesLeft until it is spent.
 void CoreRun();
