@@ -115,11 +115,22 @@ int RunCart(const std::string& options, std::string* out = nullptr) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Scratch folders live as long as the test process.
+struct ScratchFolders {
+  std::vector<fs::path> made;
+  ~ScratchFolders() {
+    std::error_code ec;
+    for (const fs::path& d : made) fs::remove_all(d, ec);
+  }
+};
+ScratchFolders gScratch;
+
 std::string Scratch(const std::string& name) {
   // One folder per test process: ctest runs the tests of this file side by side.
   const fs::path d = fs::path(::testing::TempDir()) / ("quarnel-cart-" + name + "-" + std::to_string(getpid()));
   fs::remove_all(d);
   fs::create_directories(d);
+  gScratch.made.push_back(d);
   return d.string();
 }
 
@@ -177,13 +188,11 @@ void ExpectPixel(const cart::Model& m, const cart::Model::Frame& fr, const Image
                        << "," << got.g << "," << got.b;
 }
 
-// Every check needs the graphics bank and a driver that starts.
+// Every check needs the graphics bank.
 class CartRun : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(TheBank().Empty()) << "ffight.zip's graphics ROMs";
-    static const bool bStarts = RunCart("--game ffight --frames 1") == 0;
-    if (!bStarts) GTEST_SKIP() << "the ffight driver does not start yet";
   }
 };
 class CartPicture : public CartRun, public ::testing::WithParamInterface<int> {};
