@@ -13,11 +13,10 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "cart.h"
 #include "cart_files.h"
 #include "cart_model.h"
+#include "cart_run.h"
 
 namespace {
 
@@ -101,38 +100,10 @@ const Game kSf2ce{"sf2ce", "SF2CE", {0x00, 0x03, 0x60}};
 const Game kSf2{"sf2", "SF2", {0x00, 0x03, 0x60}};
 const Game kGhouls{"ghouls", "GHOULS", {0x00, 0x00, 0x00}};
 
-// Runs quarnel-run with the given options; returns its exit status and stdout.
-int RunCart(const std::string& options, std::string* out = nullptr) {
-  const std::string cmd = std::string("'") + QUARNEL_RUN + "' --rompath '" + QUARNEL_ROMS + "' --rate 0 " + options +
-                          " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char buf[4096];
-  std::string s;
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) s.append(buf, n);
-  const int status = pclose(p);
-  if (out) *out = s;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// Runs quarnel-run without sound; returns its exit status and stdout.
+int RunCart(const std::string& options, std::string* out = nullptr) { return cart::Run("--rate 0 " + options, out); }
 
-// Scratch folders live as long as the test process.
-struct ScratchFolders {
-  std::vector<fs::path> made;
-  ~ScratchFolders() {
-    std::error_code ec;
-    for (const fs::path& d : made) fs::remove_all(d, ec);
-  }
-};
-ScratchFolders gScratch;
-
-std::string Scratch(const std::string& name) {
-  // One folder per test process: ctest runs the tests of this file side by side.
-  const fs::path d = fs::path(::testing::TempDir()) / ("quarnel-cart-" + name + "-" + std::to_string(getpid()));
-  fs::remove_all(d);
-  fs::create_directories(d);
-  gScratch.made.push_back(d);
-  return d.string();
-}
+std::string Scratch(const std::string& name) { return cart::Scratch("quarnel-cart-" + name); }
 
 // Frames 0, 100, 200, 300 and 400 of a game at a depth: the four layer orders
 // (phases of 128 frames) and the picture before start-up is done.
