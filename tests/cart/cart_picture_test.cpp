@@ -212,10 +212,11 @@ TEST_P(CartPicture, ChosenPointsShowTheirLayerAndColour) {
   }
 }
 
-// Whole lines through every layer: the title, text, scroll 2's row-scrolled
-// band (two neighbouring lines with different shifts), sprites, the glider,
-// the brightness bar and the picture's last line.
-const int kLines[] = {0, 8, 35, 60, 70, 71, 100, 101, 150, 180, 190, 211, 223};
+// Whole lines through every layer: the title, each line of values (frame
+// and sound code, ports, DIP switches, layer order, player position), scroll
+// 2's row-scrolled band (two neighbouring lines with different shifts),
+// sprites, the glider, the brightness bar and the picture's last line.
+const int kLines[] = {0, 8, 27, 35, 44, 51, 60, 70, 71, 100, 101, 150, 180, 190, 211, 223};
 
 void ExpectLines(const cart::Model& m, const Pictures& pics, int bpp, const char* game) {
   for (long f = 100; f <= 400; f += 100) {
@@ -250,7 +251,6 @@ TEST_P(CartPicture, NothingIsDrawnBeforeStartUp) {
 INSTANTIATE_TEST_SUITE_P(Depths, CartPicture, ::testing::Values(2, 3, 4),
                          [](const auto& info) { return std::to_string(info.param) + "bpp"; });
 
-}  // namespace
 
 // The other layouts: other program splits, a 6 MB tile store with the
 // scroll layers' tiles at 0x400000, (sf2) another layer-control register
@@ -324,20 +324,28 @@ TEST_F(CartRun, WholeFrameHashes) {
   }
 }
 
-// Not a check: writes the model's pictures as PPM files (for choosing points).
-TEST(CartModel, DISABLED_WritePictures) {
+// A state saved after frame 299 and loaded into a fresh run carries on the
+// same machine: the run's frame k is frame 300 + k. Sprite buffers are not in
+// the state, so the first picture after the load has no sprites; the one
+// after it has them again.
+TEST_F(CartRun, SavedStateCarriesOn) {
+  const std::string dir = Scratch("state");
+  ASSERT_EQ(RunCart("--game ffight --frames 300 --save-state '" + dir + "/s.qs'"), 0);
+  ASSERT_EQ(RunCart("--game ffight --frames 2 --load-state '" + dir + "/s.qs' --png-every 1 '" + dir + "'"), 0);
   const cart::Model m(TheBank(), kFfight.layoutName, kFfight.dips);
-  for (long f = 100; f <= 400; f += 100) {
-    const auto fr = m.Picture(f);
-    const std::string path = ::testing::TempDir() + "/model-" + std::to_string(f) + ".ppm";
-    FILE* h = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(h);
-    std::fprintf(h, "P6 384 224 255\n");
+  for (long k = 0; k < 2; k++) {
+    Image img;
+    char sz[32];
+    std::snprintf(sz, sizeof sz, "/frame-%06ld.png", k);
+    ASSERT_TRUE(ReadPng(dir + sz, &img)) << sz;
+    auto fr = m.Picture(300 + k);
+    if (k == 0) fr.sprites.clear();
     for (int y = 0; y < 224; y++)
       for (int x = 0; x < 384; x++) {
-        const Rgb c = m.Shown(m.At(fr, x, y), 4);
-        std::fputc(c.r, h), std::fputc(c.g, h), std::fputc(c.b, h);
+        ExpectPixel(m, fr, img, 4, x, y, "after loading the state");
+        if (HasFailure()) return;
       }
-    std::fclose(h);
   }
 }
+
+}  // namespace
