@@ -180,6 +180,13 @@ int Run(const Options& o) {
   std::vector<InputHold> Inputs = o.Inputs;
   if (!BindInputs(Inputs)) return 1;
 
+  // The sound board sizes its chips and buffers from the rate when the driver starts.
+  std::vector<s16> Sound;
+  if (o.nRate > 0) {
+    nMorvSampleRate = o.nRate;
+    nMorvSamplesPerFrame = (300 + o.nRate * 10) / 600;  // 60.0 frames per second, rounded as the audio output does
+    Sound.assign(static_cast<size_t>(nMorvSamplesPerFrame) * 2, 0);
+  }
   if (RomSetStartDriver()) {
     MorvDrvStop();
     char sz[160];
@@ -199,12 +206,6 @@ int Run(const Options& o) {
   MorvColourMap = AppPictureColourMap(o.nBpp);
   MorvDrvPaletteDirty();
 
-  std::vector<s16> Sound;
-  if (o.nRate > 0) {
-    nMorvSampleRate = o.nRate;
-    nMorvSamplesPerFrame = (300 + o.nRate * 10) / 600;  // 60.0 frames per second, rounded as the audio output does
-    Sound.assign(static_cast<size_t>(nMorvSamplesPerFrame) * 2, 0);
-  }
   AppWavWriter Wav;
   if (!o.sWav.empty() && Wav.Open(o.sWav.c_str(), o.nRate > 0 ? o.nRate : 44100)) {
     Fail("cannot create '%s'", o.sWav.c_str());

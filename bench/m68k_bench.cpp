@@ -50,6 +50,10 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 100000; i++) {
     nTraceCycles += M68kRun(0);
     nInstr++;
+    if (M68kLive.nPc < kStart || M68kLive.nPc >= kStart + sizeof kProgram) {
+      std::printf("m68k: the program left its loop at %06X\n", M68kLive.nPc);
+      return 1;
+    }
   }
   const double cyclesPerInstr = double(nTraceCycles) / double(nInstr);
 

@@ -48,7 +48,15 @@ int main() {
     s = std::min(s, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   double samples = double(blocks) * kBlock;
-  std::printf("ym2151: %.0f samples/s, %.1f x real time at %d Hz\n", samples / s, samples / s / kRate, kRate);
+  std::printf("ym2151: %.0f samples/s, %.1f x real time at %d Hz, eight channels playing\n", samples / s,
+              samples / s / kRate, kRate);
+  // Between notes: every channel released to silence.
+  for (int ch = 0; ch < 8; ch++) w(0x08, ch);
+  for (int b = 0; b < 200; b++) YM2151UpdateOne(0, l.data(), r.data(), kBlock);
+  auto t0 = std::chrono::steady_clock::now();
+  for (int b = 0; b < blocks; b++) YM2151UpdateOne(0, l.data(), r.data(), kBlock);
+  double idle = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("ym2151: %.1f x real time with every channel silent\n", samples / idle / kRate);
   YM2151Shutdown();
   return 0;
 }

@@ -7,7 +7,7 @@ packages=(
   zlib1g-dev libminizip-dev libsdl2-dev libimgui-dev
   libgtest-dev libbenchmark-dev
   binutils-m68k-linux-gnu z80asm python3
-  clang xvfb xdotool imagemagick x11-utils
+  clang xvfb xdotool imagemagick x11-utils fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -82,8 +82,9 @@ struct Parser {
         Blank();
         if (i >= s.size() || s[i] != ':') return Fail("expected ':'");
         i++;
-        v->Members.emplace_back(std::move(key), JsonValue{});
-        if (!Value(&v->Members.back().second, depth + 1)) return false;
+        v->Keys.push_back(std::move(key));
+        v->Items.emplace_back();
+        if (!Value(&v->Items.back(), depth + 1)) return false;
         Blank();
         if (i < s.size() && s[i] == ',') { i++; continue; }
         if (i < s.size() && s[i] == '}') return ++i, true;

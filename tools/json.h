@@ -5,19 +5,18 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 struct JsonValue {
   enum Kind { kNull, kBool, kNumber, kString, kArray, kObject } nKind = kNull;
   double fNumber = 0;
   std::string sText;
-  std::vector<JsonValue> Items;                             // array elements
-  std::vector<std::pair<std::string, JsonValue>> Members;  // object members, in order
+  std::vector<JsonValue> Items;   // array elements, or the values of an object's members
+  std::vector<std::string> Keys;  // an object's member names, in order, one per item
 
   const JsonValue* Find(std::string_view sKey) const {
-    for (const auto& m : Members)
-      if (m.first == sKey) return &m.second;
+    for (size_t i = 0; i < Keys.size(); i++)
+      if (Keys[i] == sKey) return &Items[i];
     return nullptr;
   }
   long long Int() const { return static_cast<long long>(fNumber); }

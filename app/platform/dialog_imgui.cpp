@@ -22,12 +22,21 @@ int PlatGuiInit(SDL_Window* pWindow, SDL_Renderer* pRenderer) {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // no layout file in the working folder
   io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;  // dialogs do their own Enter / Escape
+  // A proportional face near the dialogs' own 8-point font keeps the texts inside
+  // their controls; without it the built-in font does.
+  static const char* const faces[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+  for (const char* f : faces)
+    if (FILE* h = std::fopen(f, "rb")) {
+      std::fclose(h);
+      if (io.Fonts->AddFontFromFileTTF(f, 12.0f)) break;
+    }
   ImGui::StyleColorsClassic();
   ImGuiStyle& st = ImGui::GetStyle();
   st.WindowRounding = st.FrameRounding = 0;
   st.FramePadding = ImVec2(3, 1);
   st.WindowPadding = ImVec2(0, 0);
   st.ItemSpacing = ImVec2(4, 2);
+  st.ItemInnerSpacing = ImVec2(3, 2);
   ImGui_ImplSDL2_InitForSDLRenderer(pWindow);
   ImGui_ImplSDLRenderer_Init(pRenderer);
   bGui = true;
@@ -108,6 +117,9 @@ static void DrawControl(PlatDialog* d, PlatControl& c, float fTop) {
   ImVec2 size(float(PlatDluX(k.w)), float(PlatDluY(k.h)));
   ImGui::SetCursorPos(pos);
   ImGui::PushID(k.nId * 64 + int(&c - d->ctl.data()));
+  // Each control keeps to its own rectangle, as a window's child would.
+  ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::PushClipRect(at, ImVec2(at.x + size.x, at.y + size.y), true);
   switch (k.nKind) {
     case CTL_BUTTON:
       if (ImGui::Button(c.sText.c_str(), size)) Post(d, DLG_COMMAND, k.nId, BN_CLICKED);
@@ -154,6 +166,7 @@ static void DrawControl(PlatDialog* d, PlatControl& c, float fTop) {
       break;
     }
   }
+  ImGui::PopClipRect();
   ImGui::PopID();
 }
 

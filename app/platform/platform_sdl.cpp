@@ -212,13 +212,31 @@ int PlatDispatchPaintOnly() {
 
 // ---- The window
 
+// A GL renderer drawn by the CPU (Mesa's llvmpipe, as under Xvfb) costs far more
+// than SDL's own software renderer writing straight into the window.
+static bool SoftwareGl(SDL_Renderer* r) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(r, &info) || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const char* name = get ? reinterpret_cast<const char*>(get(0x1F01)) : nullptr;  // GL_RENDERER
+  return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "Software"));
+}
+
 int PlatWindowCreate(bool bPopup, PlatWndProc pProc) {
   if (!bVideo || pWindow) return 1;
   Uint32 flags = SDL_WINDOW_HIDDEN | (bPopup ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE);
   pWindow = SDL_CreateWindow("Quarnel", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 320, 224, flags);
   if (!pWindow) return 1;
   pRenderer = SDL_CreateRenderer(pWindow, -1, SDL_RENDERER_ACCELERATED);
-  if (!pRenderer) pRenderer = SDL_CreateRenderer(pWindow, -1, SDL_RENDERER_SOFTWARE);
+  if (pRenderer && !SDL_getenv("SDL_RENDER_DRIVER") && SoftwareGl(pRenderer)) {
+    SDL_DestroyRenderer(pRenderer);
+    pRenderer = nullptr;
+  }
+  if (!pRenderer) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    pRenderer = SDL_CreateRenderer(pWindow, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!pRenderer) {
     SDL_DestroyWindow(pWindow);
     pWindow = nullptr;
@@ -428,6 +446,13 @@ int PlatDisplayModeRestore() {
 int PlatExclusive(bool bOn) {
   if (!pWindow) return 1;
   if (bOn && (SDL_GetWindowFlags(pWindow) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN) return 0;
+  if (bOn) {  // cover the display even where no window manager honours the full-screen request
+    SDL_Rect r{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(pWindow)), &r) == 0) {
+      SDL_SetWindowPosition(pWindow, r.x, r.y);
+      SDL_SetWindowSize(pWindow, r.w, r.h);
+    }
+  }
   return SDL_SetWindowFullscreen(pWindow, bOn ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) ? 1 : 0;
 }
 

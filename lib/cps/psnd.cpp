@@ -1,12 +1,215 @@
-// The silent stand-in for the sound board (see psnd.h).
-#include "cps/psnd.h"
+// The CPS-1 sound board: Z80 memory map, latches, bank window, the frame's
+// sample rendering and mixing, and the board's part of the state.
+#include "psnd.h"
 
-#include "cps/cps.h"
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 
-int PsndInit() { return nCpsZRomLen < 0x8000 || !CpsZRom ? 1 : 0; }
-int PsndChipsInit() { return 1; }
-int PsndChipsExit() { return 0; }
-int PsndExit() { return 0; }
-int PsndRun(int nCycles) { return nCycles > 0 ? nCycles : 0; }
-int PsndRender(int, int) { return 1; }
-int PsndScan(int) { return 0; }
+#include "cps.h"
+#include "cpu/z80/zilo.h"
+#include "sound/msm6295.h"
+#include "sound/ym2151.h"
+
+constexpr int kYmClock = 3579540;
+constexpr int kZRamLen = 0x800;
+constexpr int kBankLen = 0x4000;
+
+u8* PsndZRam = nullptr;
+int nPsndZBank = 0;
+u8 FmReg[256];
+u8 nFmSel = 0;
+int nTimerPeriod = 0;
+u32 nNextTimer = 0;
+u8 nYmStatus = 0;
+int bPsndOk = 0;
+s16* PsndYmBuf = nullptr;
+s16* PsndOkiBuf = nullptr;
+
+namespace {
+
+int nBufLen = 0;  // stereo samples the two buffers were made for
+
+// A bank past the end of the program shows the program's start.
+void MapBank() {
+  int nOffset = 0x8000 + (nPsndZBank & 0x0F) * kBankLen;
+  if (nOffset + kBankLen > nCpsZRomLen) nOffset = 0;
+  ZiloMapArea(0x8000, 0xBFFF, ZILO_MAP_READ, CpsZRom + nOffset);
+  ZiloMapArea(0x8000, 0xBFFF, ZILO_MAP_FETCH, CpsZRom + nOffset);
+}
+
+void TimerPeriodFromRegs() { nTimerPeriod = (1024 - (FmReg[0x10] * 4 + (FmReg[0x11] & 3))) * 64; }
+
+u8 PortIn(u16) { return 0; }
+void PortOut(u16, u8) {}
+
+void FreeBuffers() {
+  std::free(PsndYmBuf);
+  std::free(PsndOkiBuf);
+  PsndYmBuf = PsndOkiBuf = nullptr;
+  nBufLen = 0;
+}
+
+int AllocBuffers(int n) {
+  FreeBuffers();
+  if (n <= 0) return 1;
+  PsndYmBuf = static_cast<s16*>(std::calloc(2 * static_cast<size_t>(n), sizeof(s16)));
+  PsndOkiBuf = static_cast<s16*>(std::calloc(static_cast<size_t>(n), sizeof(s16)));
+  if (!PsndYmBuf || !PsndOkiBuf) {
+    FreeBuffers();
+    return 1;
+  }
+  nBufLen = n;
+  return 0;
+}
+
+s16 Clip(int v) { return static_cast<s16>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); }
+
+}  // namespace
+
+u8 PsndReadByte(u16 nAddress) {
+  switch (nAddress) {
+    case 0xF001: return nYmStatus ^= 1;  // the program only polls for a change
+    case 0xF002: return static_cast<u8>(MSM6295ReadStatus());
+    case 0xF008: return PsndCode;
+    case 0xF00A: return PsndFade;
+    default: return 0;
+  }
+}
+
+void PsndWriteByte(u16 nAddress, u8 nValue) {
+  switch (nAddress) {
+    case 0xF000: nFmSel = nValue; break;
+    case 0xF001:
+      FmReg[nFmSel] = nValue;
+      if (bPsndOk) YM2151WriteReg(0, nFmSel, nValue);
+      if (nFmSel == 0x10 || nFmSel == 0x11) TimerPeriodFromRegs();
+      break;
+    case 0xF002: MSM6295Command(nValue); break;
+    case 0xF004: {
+      int nBank = nValue & 0x0F;
+      if (nBank != nPsndZBank) {
+        nPsndZBank = nBank;
+        MapBank();
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+int PsndInit() {
+  if (!CpsZRom || nCpsZRomLen < 0x8000) return 1;
+  std::free(PsndZRam);
+  PsndZRam = static_cast<u8*>(std::calloc(kZRamLen, 1));
+  if (!PsndZRam) return 1;
+  std::memset(FmReg, 0, sizeof FmReg);
+  nFmSel = 0;
+  nYmStatus = 0;
+  nNextTimer = 0;
+  TimerPeriodFromRegs();
+
+  ZiloMem.ReadByte = PsndReadByte;
+  ZiloMem.WriteByte = PsndWriteByte;
+  ZiloMem.PortIn = PortIn;
+  ZiloMem.PortOut = PortOut;
+  ZiloMapArea(0x0000, 0x7FFF, ZILO_MAP_READ, CpsZRom);
+  ZiloMapArea(0x0000, 0x7FFF, ZILO_MAP_FETCH, CpsZRom);
+  nPsndZBank = 0;
+  MapBank();
+  for (int nSel : {ZILO_MAP_READ, ZILO_MAP_WRITE, ZILO_MAP_FETCH}) ZiloMapArea(0xD000, 0xD7FF, nSel, PsndZRam);
+  for (int nSel : {ZILO_MAP_READ, ZILO_MAP_WRITE}) {
+    ZiloUnmapArea(0xC000, 0xCFFF, nSel);
+    ZiloUnmapArea(0xD800, 0xFFFF, nSel);
+  }
+  // Code never runs from the I/O pages; their fetches see the program's start.
+  ZiloMapArea(0xC000, 0xCFFF, ZILO_MAP_FETCH, CpsZRom);
+  ZiloMapArea(0xD800, 0xFFFF, ZILO_MAP_FETCH, CpsZRom);
+  return 0;
+}
+
+int PsndChipsInit() {
+  PsndChipsExit();  // a second init starts from nothing
+  if (nMorvSampleRate <= 0) return 1;
+  if (YM2151Init(1, kYmClock, nMorvSampleRate)) return 1;
+  if (AllocBuffers(nMorvSamplesPerFrame)) {
+    YM2151Shutdown();
+    return 1;
+  }
+  MSM6295Init(nMorvSampleRate, CpsAd, nCpsAdLen);
+  bPsndOk = 1;
+  return 0;
+}
+
+int PsndChipsExit() {
+  bPsndOk = 0;
+  FreeBuffers();
+  MSM6295Reset();
+  YM2151Shutdown();
+  return 0;
+}
+
+int PsndExit() {
+  // Nothing may point at the program or the RAM once they are gone.
+  for (int nSel : {ZILO_MAP_READ, ZILO_MAP_WRITE, ZILO_MAP_FETCH}) ZiloUnmapArea(0x0000, 0xFFFF, nSel);
+  std::free(PsndZRam);
+  PsndZRam = nullptr;
+  ZiloMem.ReadByte = nullptr;
+  ZiloMem.WriteByte = nullptr;
+  ZiloMem.PortIn = nullptr;
+  ZiloMem.PortOut = nullptr;
+  return 0;
+}
+
+int PsndRun(int nCycles) {
+  if (nCycles <= 0) return 0;
+  int nDone = ZiloRun(nCycles);
+  nNextTimer -= static_cast<u32>(nDone);
+  return nDone;
+}
+
+int PsndRender(int nFrom, int nTo) {
+  if (!bPsndOk || !pMorvSampleOut) return 1;
+  if (nTo <= nFrom) return 0;
+  const int n = nMorvSamplesPerFrame;
+  // The scratch buffers follow the frame length if the front end changed it.
+  if (n != nBufLen && AllocBuffers(n)) return 1;
+  auto pos = [n](int nPoint) {
+    int i = static_cast<int>((static_cast<s64>(n) * nPoint) >> 10);
+    return i < 0 ? 0 : (i > n ? n : i);
+  };
+  const int i0 = pos(nFrom), i1 = pos(nTo);
+  if (i1 <= i0) return 0;
+  YM2151UpdateOne(0, PsndYmBuf + i0, PsndYmBuf + n + i0, i1 - i0);
+  MSM6295Render(PsndOkiBuf + i0, i1 - i0);
+  for (int i = i0; i < i1; i++) {
+    pMorvSampleOut[2 * i] = Clip((PsndOkiBuf[i] + PsndYmBuf[i]) >> 1);
+    pMorvSampleOut[2 * i + 1] = Clip((PsndOkiBuf[i] + PsndYmBuf[n + i]) >> 1);
+  }
+  return 0;
+}
+
+int PsndScan(int nAction) {
+  const int nRw = nAction & (SCAN_READ | SCAN_WRITE);
+  ZiloScan(nRw);
+  const MorvStateArea areas[] = {
+      {&nTimerPeriod, 4, "nTimerPeriod"}, {&nNextTimer, 4, "nNextTimer"}, {FmReg, 256, "FmReg"},
+      {&nFmSel, 1, "nFmSel"},             {&nPsndZBank, 4, "nPsndZBank"}, {PsndZRam, kZRamLen, "PsndZRam"},
+  };
+  for (const MorvStateArea& a : areas)
+    if (a.pBase) MorvAreaCallback(&a);
+  if (nAction & SCAN_WRITE) {
+    // A state file never points the window outside the program, and the board's
+    // interleave state, loaded just before, stays where a frame can leave it:
+    // within one interrupt period and one instruction's overshoot.
+    nPsndZBank &= 0x0F;
+    const int nPeriod = nCpsZ80IrqPeriod > 0 ? nCpsZ80IrqPeriod : 122;
+    if (nIrqNext < 0 || nIrqNext > nPeriod) nIrqNext = nIrqNext < 0 ? 0 : nPeriod;
+    if (nZExtra < -nCpsZ80Cycles || nZExtra > nCpsZ80Cycles) nZExtra = 0;
+    if (PsndZRam) MapBank();
+    TimerPeriodFromRegs();
+    if (bPsndOk)
+      for (int r = 0; r < 256; r++) YM2151WriteReg(0, r, FmReg[r]);
+  }
+  return 0;
+}

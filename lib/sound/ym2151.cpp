@@ -63,6 +63,8 @@ struct Chip {
   u32 tl[32];                 // TL * 8
   u32 amMask[32];
   u32 env[32];                // this sample's attenuation, TL + envelope + AM
+  u32 envBase[32];            // TL + AM, remade when the LFO's AM value or a register moves
+  s32 envBaseAm;              // the LFO AM value envBase was made for; -1: remake
   u32 attacking;              // operators in attack, one bit each
   Operator op[32];
   u32 kc[8], kf[8], kci[8];  // key code, key fraction, key-code index
@@ -415,15 +417,27 @@ void StepEnvelopes(Chip& c) {
   for (u32 a = c.attacking; a; a &= a - 1) StepAttack(c, __builtin_ctz(a));
 }
 
+// A channel whose four operators are all below hearing, with no feedback left
+// in M1, outputs 0 and changes nothing: most of a tune's channels most of the time.
+bool Silent(const Chip& c, int ch) {
+  const u32 c2Limit = ch == 7 && c.noiseOn ? 1023 : 832;
+  return c.env[ch] >= 832 && c.env[ch + 8] >= 832 && c.env[ch + 16] >= 832 && c.env[ch + 24] >= c2Limit &&
+         !c.op[ch].fb[0] && !c.op[ch].fb[1];
+}
+
 void Sample(Chip& c, s16* pl, s16* pr) {
-  u32 am[8];
-  for (int ch = 0; ch < 8; ch++) am[ch] = c.ams[ch] ? static_cast<u32>(c.lfoAm) << (c.ams[ch] - 1) : 0;
-  for (int k = 0; k < 32; k += 8)
-    for (int ch = 0; ch < 8; ch++)
-      c.env[k + ch] = c.tl[k + ch] + static_cast<u32>(c.level[k + ch] >> 16) + (am[ch] & c.amMask[k + ch]);
+  if (c.envBaseAm != c.lfoAm) {
+    c.envBaseAm = c.lfoAm;
+    for (int k = 0; k < 32; k++) {
+      u32 ams = c.ams[k & 7];
+      c.envBase[k] = c.tl[k] + ((ams ? static_cast<u32>(c.lfoAm) << (ams - 1) : 0) & c.amMask[k]);
+    }
+  }
+  for (int k = 0; k < 32; k++) c.env[k] = c.envBase[k] + static_cast<u32>(c.level[k] >> 16);
   s32 l = 0, r = 0;
   for (int ch = 0; ch < 8; ch++) {
     if (c.pms[ch]) ApplyPm(c, ch);
+    if (Silent(c, ch)) continue;
     s32 out = c.calc[ch](c, ch);
     l += out & static_cast<s32>(c.lmask[ch]);
     r += out & static_cast<s32>(c.rmask[ch]);
@@ -536,7 +550,10 @@ void WriteOperator(Chip& c, u32 r, u32 v) {
       o.mul = (v & 15) ? (v & 15) * 2 : 1;
       UpdateInc(c, k);
       break;
-    case 0x60: c.tl[k] = (v & 0x7F) * 8; break;
+    case 0x60:
+      c.tl[k] = (v & 0x7F) * 8;
+      c.envBaseAm = -1;
+      break;
     case 0x80:
       o.ksShift = 5 - (v >> 6);
       o.ar = v & 31;
@@ -544,6 +561,7 @@ void WriteOperator(Chip& c, u32 r, u32 v) {
       break;
     case 0xA0:
       c.amMask[k] = (v & 0x80) ? ~0u : 0;
+      c.envBaseAm = -1;
       o.d1r = v & 31;
       UpdateRates(c, k, c.kc[ch]);
       break;
@@ -586,6 +604,7 @@ void WriteReg(Chip& c, u32 r, u32 v) {
     case 0x38:
       c.pms[ch] = (v >> 4) & 7;
       c.ams[ch] = v & 3;
+      c.envBaseAm = -1;
       break;
   }
 }
@@ -607,6 +626,7 @@ void Reset(Chip& c) {
   c.amDepth = c.pmDepth = gLfoDepth[0];
   c.pmDepth += 512;
   c.lfoAm = c.lfoPm = 0;
+  c.envBaseAm = -1;
   c.test = c.timerCtl = c.timerAVal = c.timerBVal = 0;
   c.timerAOn = c.timerBOn = false;
   c.timerACnt = c.timerBCnt = 0;

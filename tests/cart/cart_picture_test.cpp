@@ -13,11 +13,10 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "cart.h"
 #include "cart_files.h"
 #include "cart_model.h"
+#include "cart_run.h"
 
 namespace {
 
@@ -101,27 +100,10 @@ const Game kSf2ce{"sf2ce", "SF2CE", {0x00, 0x03, 0x60}};
 const Game kSf2{"sf2", "SF2", {0x00, 0x03, 0x60}};
 const Game kGhouls{"ghouls", "GHOULS", {0x00, 0x00, 0x00}};
 
-// Runs quarnel-run with the given options; returns its exit status and stdout.
-int RunCart(const std::string& options, std::string* out = nullptr) {
-  const std::string cmd = std::string("'") + QUARNEL_RUN + "' --rompath '" + QUARNEL_ROMS + "' --rate 0 " + options +
-                          " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char buf[4096];
-  std::string s;
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) s.append(buf, n);
-  const int status = pclose(p);
-  if (out) *out = s;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// Runs quarnel-run without sound; returns its exit status and stdout.
+int RunCart(const std::string& options, std::string* out = nullptr) { return cart::Run("--rate 0 " + options, out); }
 
-std::string Scratch(const std::string& name) {
-  // One folder per test process: ctest runs the tests of this file side by side.
-  const fs::path d = fs::path(::testing::TempDir()) / ("quarnel-cart-" + name + "-" + std::to_string(getpid()));
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d.string();
-}
+std::string Scratch(const std::string& name) { return cart::Scratch("quarnel-cart-" + name); }
 
 // Frames 0, 100, 200, 300 and 400 of a game at a depth: the four layer orders
 // (phases of 128 frames) and the picture before start-up is done.
@@ -177,13 +159,11 @@ void ExpectPixel(const cart::Model& m, const cart::Model::Frame& fr, const Image
                        << "," << got.g << "," << got.b;
 }
 
-// Every check needs the graphics bank and a driver that starts.
+// Every check needs the graphics bank.
 class CartRun : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(TheBank().Empty()) << "ffight.zip's graphics ROMs";
-    static const bool bStarts = RunCart("--game ffight --frames 1") == 0;
-    if (!bStarts) GTEST_SKIP() << "the ffight driver does not start yet";
   }
 };
 class CartPicture : public CartRun, public ::testing::WithParamInterface<int> {};
@@ -232,10 +212,11 @@ TEST_P(CartPicture, ChosenPointsShowTheirLayerAndColour) {
   }
 }
 
-// Whole lines through every layer: the title, text, scroll 2's row-scrolled
-// band (two neighbouring lines with different shifts), sprites, the glider,
-// the brightness bar and the picture's last line.
-const int kLines[] = {0, 8, 35, 60, 70, 71, 100, 101, 150, 180, 190, 211, 223};
+// Whole lines through every layer: the title, each line of values (frame
+// and sound code, ports, DIP switches, layer order, player position), scroll
+// 2's row-scrolled band (two neighbouring lines with different shifts),
+// sprites, the glider, the brightness bar and the picture's last line.
+const int kLines[] = {0, 8, 27, 35, 44, 51, 60, 70, 71, 100, 101, 150, 180, 190, 211, 223};
 
 void ExpectLines(const cart::Model& m, const Pictures& pics, int bpp, const char* game) {
   for (long f = 100; f <= 400; f += 100) {
@@ -270,7 +251,6 @@ TEST_P(CartPicture, NothingIsDrawnBeforeStartUp) {
 INSTANTIATE_TEST_SUITE_P(Depths, CartPicture, ::testing::Values(2, 3, 4),
                          [](const auto& info) { return std::to_string(info.param) + "bpp"; });
 
-}  // namespace
 
 // The other layouts: other program splits, a 6 MB tile store with the
 // scroll layers' tiles at 0x400000, (sf2) another layer-control register
@@ -344,20 +324,28 @@ TEST_F(CartRun, WholeFrameHashes) {
   }
 }
 
-// Not a check: writes the model's pictures as PPM files (for choosing points).
-TEST(CartModel, DISABLED_WritePictures) {
+// A state saved after frame 299 and loaded into a fresh run carries on the
+// same machine: the run's frame k is frame 300 + k. Sprite buffers are not in
+// the state, so the first picture after the load has no sprites; the one
+// after it has them again.
+TEST_F(CartRun, SavedStateCarriesOn) {
+  const std::string dir = Scratch("state");
+  ASSERT_EQ(RunCart("--game ffight --frames 300 --save-state '" + dir + "/s.qs'"), 0);
+  ASSERT_EQ(RunCart("--game ffight --frames 2 --load-state '" + dir + "/s.qs' --png-every 1 '" + dir + "'"), 0);
   const cart::Model m(TheBank(), kFfight.layoutName, kFfight.dips);
-  for (long f = 100; f <= 400; f += 100) {
-    const auto fr = m.Picture(f);
-    const std::string path = ::testing::TempDir() + "/model-" + std::to_string(f) + ".ppm";
-    FILE* h = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(h);
-    std::fprintf(h, "P6 384 224 255\n");
+  for (long k = 0; k < 2; k++) {
+    Image img;
+    char sz[32];
+    std::snprintf(sz, sizeof sz, "/frame-%06ld.png", k);
+    ASSERT_TRUE(ReadPng(dir + sz, &img)) << sz;
+    auto fr = m.Picture(300 + k);
+    if (k == 0) fr.sprites.clear();
     for (int y = 0; y < 224; y++)
       for (int x = 0; x < 384; x++) {
-        const Rgb c = m.Shown(m.At(fr, x, y), 4);
-        std::fputc(c.r, h), std::fputc(c.g, h), std::fputc(c.b, h);
+        ExpectPixel(m, fr, img, 4, x, y, "after loading the state");
+        if (HasFailure()) return;
       }
-    std::fclose(h);
   }
 }
+
+}  // namespace

@@ -50,7 +50,6 @@ class CartZip : public ::testing::TestWithParam<Game> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SelectDriver(GetParam().shortName));
-    if (MorvDrvRomInfo(nullptr, 0)) GTEST_SKIP() << "the game table has no ROM list yet";
     zip = cart::ReadZip(std::string(QUARNEL_ROMS) + GetParam().zip);
     ASSERT_FALSE(zip.empty()) << GetParam().zip;
   }
@@ -148,7 +147,6 @@ int ZipLoader(u8* pDest, int* pnWrote, int i) {
 
 TEST(CartGraphics, BoardLoaderExpandsTheBankAsDrawn) {
   ASSERT_TRUE(SelectDriver("ffight"));
-  if (MorvDrvRomInfo(nullptr, 0)) GTEST_SKIP() << "the game table has no ROM list yet";
   const auto zip = cart::ReadZip(std::string(QUARNEL_ROMS) + "ffight.zip");
   const Bytes pix = cart::ReadFile(std::string(QUARNEL_CART) + "bank.pix");
   ASSERT_EQ(pix.size(), 0x200000u / 8 * 16);

@@ -151,8 +151,9 @@ titlemask listtop titlemask
 awk -v m="$(convert "$WORK/titlemask.png" -format "%[fx:mean]" info:)" 'BEGIN { exit !(m > 0.2) }' ||
   fail "no game list after the panel's Load"
 # Cancel: dialog units 225,173 in the dialog, below its caption bar.
-TOP=$(convert "$WORK/titlemask.png" -trim -format "%O" info: | sed 's/^+[0-9]*+\([0-9]*\).*/\1/')
-CY=$((DY - 30 + TOP + 19 + 281 + 10))
+TOP=$(convert "$WORK/titlemask.png" -trim -format "%Y" info: | tr -d +)
+BAR=$(convert "$WORK/titlemask.png" -trim -format "%h" info:)
+CY=$((DY - 30 + TOP + BAR + 281 + 10))
 xdotool mousemove --window "$WIN" $((DX + 337 + 30)) $CY click 1
 sleep 0.8
 shot closed

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sound/ym2151.h"
+#include "tone.h"
 
 namespace {
 
@@ -53,20 +54,6 @@ class Ym2151 : public ::testing::Test {
     return s;
   }
 };
-
-// Frequency from the first and last rising zero crossings, interpolated.
-double MeasureHz(const std::vector<int16_t>& x, int rate) {
-  double first = -1, last = -1;
-  int count = 0;
-  for (size_t i = 1; i < x.size(); i++)
-    if (x[i - 1] < 0 && x[i] >= 0) {
-      double t = (i - 1) + double(-x[i - 1]) / (x[i] - x[i - 1]);
-      if (first < 0) first = t;
-      last = t;
-      count++;
-    }
-  return count > 1 ? (count - 1) * double(rate) / (last - first) : 0;
-}
 
 TEST_F(Ym2151, NotePitchFollowsKeyCodeFractionMultiplierAndDetune2) {
   struct Case { int kc, kf, mul, dt2; double hz; const char* what; };

@@ -1047,6 +1047,33 @@ void SlowStep() {
   Rebase(PC());
 }
 
+
+// One instruction; false when the run is over.
+[[gnu::always_inline]] inline bool Step() {
+  const u32 pc = PC();
+  if (pc - core.nWinLo < core.nWinLen) [[likely]] {
+    const u32 op = Load16(reinterpret_cast<const u8*>(core.nFetchBase + pc));
+    PC() = pc + 2;
+    table[op](op);
+  } else {
+    SlowStep();
+  }
+  if (nM68kCyclesLeft < 0) [[unlikely]] {
+    if (!core.bSkipEndTest) return false;
+    core.bSkipEndTest = false;
+  }
+  return true;
+}
+
+// N copies of the dispatch: the host predicts each indirect call from the
+// instructions before it, which one shared call site would blur.
+template <int N>
+[[gnu::always_inline]] inline bool Steps() {
+  if (!Step()) return false;
+  if constexpr (N > 1) return Steps<N - 1>();
+  else return true;
+}
+
 }  // namespace
 
 void Execute() {
@@ -1057,19 +1084,7 @@ void Execute() {
   }
   if (nM68kCyclesLeft < 0) return;
   core.bSkipEndTest = false;
-  for (;;) {
-    const u32 pc = PC();
-    if (pc - core.nWinLo < core.nWinLen) [[likely]] {
-      const u32 op = Load16(reinterpret_cast<const u8*>(core.nFetchBase + pc));
-      PC() = pc + 2;
-      table[op](op);
-    } else {
-      SlowStep();
-    }
-    if (nM68kCyclesLeft < 0) [[unlikely]] {
-      if (!core.bSkipEndTest) return;
-      core.bSkipEndTest = false;
-    }
+  while (Steps<4>()) {
   }
 }
 
