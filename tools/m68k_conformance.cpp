@@ -121,13 +121,14 @@ bool ListedCycleRow(u16 op) {
   return false;
 }
 
-// Where the core departs from the 68000 by design: RESET lets the following
-// instruction run before the end-of-run test, so a one-instruction run is not
-// possible; a short branch with displacement 0xFF is illegal below the 68020.
-bool Departure(u16 op, u32 sr) {
-  if (op == 0x4E70 && (sr & 0x2000)) return true;
-  return (op & 0xF000) == 0x6000 && (op & 0xFF) == 0xFF;
-}
+// Where the core departs from the 68000 by design: a short branch with
+// displacement 0xFF is illegal below the 68020.
+bool Departure(u16 op) { return (op & 0xF000) == 0x6000 && (op & 0xFF) == 0xFF; }
+
+// RESET lets the following instruction run before the end-of-run test, so a
+// run cannot stop right after it: these tests get a NOP there, which is then
+// taken back out of the results.
+bool RunsOn(u16 op, u32 sr) { return op == 0x4E70 && (sr & 0x2000); }
 
 struct Totals {
   int passed = 0, failed = 0, skipped = 0, departures = 0, cycOk = 0, cycListed = 0, cycBad = 0;
@@ -139,6 +140,8 @@ bool Run(const Test& t, bool& cyclesOk, bool& listed, std::string& why) {
   const u32 pc0 = t.in.reg[18] - 4;
   Poke16(pc0, u16(t.in.prefetch[0]));
   Poke16(pc0 + 2, u16(t.in.prefetch[1]));
+  const bool runsOn = RunsOn(u16(t.in.prefetch[0]), t.in.reg[17]);
+  if (runsOn) Poke16(pc0 + 2, 0x4E71);
 
   M68kOpen(0);
   for (int i = 0; i < 15; i++) M68kLive.nReg[i] = t.in.reg[i];
@@ -153,7 +156,7 @@ bool Run(const Test& t, bool& cyclesOk, bool& listed, std::string& why) {
   M68kLive.nX = (sr >> 4) & 1;
   M68kLive.nIrq = 0;
   M68kSetPc(pc0);
-  const int done = M68kRun(0);
+  const int done = M68kRun(0) - (runsOn ? 4 : 0);
   M68kClose();
   M68kOpen(0);  // the block as a state file would hold it
   const M68kRegs r = M68kLive;
@@ -169,7 +172,7 @@ bool Run(const Test& t, bool& cyclesOk, bool& listed, std::string& why) {
   got[16] = gotS ? r.nReg[15] : r.nSsp;
   got[17] = gotSr;
   // The reference prefetches the next two words, except after STOP.
-  got[18] = r.nPc + ((r.nIrq & 0x80) ? 0 : 4);
+  got[18] = r.nPc + ((r.nIrq & 0x80) ? 0 : 4) - (runsOn ? 2 : 0);
   static const char* kNames[19] = {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "A0", "A1",
                                    "A2", "A3", "A4", "A5", "A6", "USP", "SSP", "SR", "PC"};
   bool ok = true;
@@ -184,6 +187,7 @@ bool Run(const Test& t, bool& cyclesOk, bool& listed, std::string& why) {
     }
   }
   for (const auto& [a, v] : t.out.mem) {
+    if (runsOn && a == pc0 + 2) continue;
     if (Peek16(a) != v) {
       std::snprintf(buf, sizeof buf, " [%06X]=%04X want %04X", a, Peek16(a), v);
       why += buf;
@@ -242,7 +246,7 @@ int RunFile(const std::filesystem::path& path, int limit, bool verbose, Totals& 
       t.skipped++;
       continue;
     }
-    if (Departure(u16(test.in.prefetch[0]), test.in.reg[17])) {
+    if (Departure(u16(test.in.prefetch[0]))) {
       t.departures++;
       continue;
     }

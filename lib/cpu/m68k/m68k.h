@@ -90,16 +90,23 @@ extern M68kRegs M68kLive;
 extern M68kMemMap* pM68kMap;  // the open processor's map
 extern int nM68kCount;
 
-int M68kInit(int n);
+int M68kInit(int n);   // n processors, all pages unmapped, default handlers
 int M68kExit();
-int M68kOpen(int i);
-int M68kClose();
+int M68kOpen(int i);   // makes processor i current: its map and its registers live
+int M68kClose();       // stores the live registers back into the open processor's block
+// Enters host memory for first..last (inclusive) in the tables that nFlags
+// names; each 16 KB page from first's page on points at pHost + (page - first).
 int M68kMapMemory(u8* pHost, u32 nFirst, u32 nLast, int nFlags);
-int M68kSetPc(u32 a);
-int M68kReset();
+int M68kSetPc(u32 a);  // moves the program counter, with the fetch base for it
+int M68kReset();       // SSP and PC from the fetch-mapped vectors at 0 and 4, SR 0x27xx
+// Runs until the count goes below zero; returns the cycles done (the last
+// instruction may overshoot). A stopped processor returns the full count.
 int M68kRun(int nCycles);
+// Level 1-7 pending (0 clears it); taken at the next run, or at the next write
+// of the whole SR, once the mask admits it. A processor stopped by STOP stays
+// stopped until then.
 int M68kSetIrq(int nLevel);
-int M68kScan(int nAction);
+int M68kScan(int nAction);  // offers area "68000": every processor's block
 
 // The interrupt acknowledge of the open processor: called with the level being
 // taken, returns the vector number or a negative value for the autovector

@@ -816,21 +816,26 @@ void RegSized(const char* pat, F make) {
 template <int O, u32 SrcModes>
 void RegAlu(const char* toD, const char* toEa, const char* toA) {
   RegSized<SrcModes>(toD, []<int S, int M>() { return &AluToD<O, S, M>; });
-  if (toEa) RegSized<kMemAlt>(toEa, []<int S, int M>() { return &AluToEa<O, S, M>; });
-  if (toA) {
+  if constexpr (O != kCmp) RegSized<kMemAlt>(toEa, []<int S, int M>() { return &AluToEa<O, S, M>; });
+  if constexpr (O == kAdd || O == kSub || O == kCmp) {
     const std::string w = Fill(toA, "s", "0"), l = Fill(toA, "s", "1");
     RegEa<kAll>(w.c_str(), []<int M>() { return &AluToA<O, 2, M>; });
     RegEa<kAll>(l.c_str(), []<int M>() { return &AluToA<O, 4, M>; });
   }
 }
 
+// ADDX and SUBX in three sizes; ABCD and SBCD bytes only.
 template <int O>
-void RegExt(const char* reg, const char* mem, bool sized) {
+void RegExt(const char* reg, const char* mem) {
   ForEach(std::make_integer_sequence<int, 3>{}, [&]<int I>() {
     constexpr int S = kSizes[I];
-    if (!sized && S != 1) return;
-    Reg(sized ? Sized(reg, I).c_str() : reg, &ExtArith<O, S, false>);
-    Reg(sized ? Sized(mem, I).c_str() : mem, &ExtArith<O, S, true>);
+    if constexpr (O == kAddX || O == kSubX) {
+      Reg(Sized(reg, I).c_str(), &ExtArith<O, S, false>);
+      Reg(Sized(mem, I).c_str(), &ExtArith<O, S, true>);
+    } else if constexpr (S == 1) {
+      Reg(reg, &ExtArith<O, S, false>);
+      Reg(mem, &ExtArith<O, S, true>);
+    }
   });
 }
 
@@ -840,11 +845,12 @@ void RegCond() {
                          char('0' + ((Cc >> 1) & 1)) + char('0' + (Cc & 1));
   RegEa<kDataAlt>((cc + "11eeeeee").c_str(), []<int M>() { return &Scc<Cc, M>; });
   Reg((cc + "11001rrr").c_str(), &Dbcc<Cc>);
-  if (Cc == 1) return;  // BSR sits where "branch never" would be
-  const std::string b = "0110" + cc.substr(4);
-  Reg((b + "xxxxxxxx").c_str(), &Bcc8<Cc>);
-  Reg((b + "00000000").c_str(), &Bcc16<Cc>);
-  Reg((b + "11111111").c_str(), &Bcc32<Cc>);
+  if constexpr (Cc != 1) {  // BSR sits where "branch never" would be
+    const std::string b = "0110" + cc.substr(4);
+    Reg((b + "xxxxxxxx").c_str(), &Bcc8<Cc>);
+    Reg((b + "00000000").c_str(), &Bcc16<Cc>);
+    Reg((b + "11111111").c_str(), &Bcc32<Cc>);
+  }
 }
 
 template <int T, bool Left>
@@ -883,14 +889,12 @@ void RegMovem() {
 template <int S>
 void RegMove(const char* pat) {
   ForEach(std::make_integer_sequence<int, kModes>{}, [&]<int Src>() {
-    if (S == 1 && Src == An) return;
-    ForEach(std::make_integer_sequence<int, 9>{}, [&]<int Dst>() {
-      if constexpr (Dst == An) {
-        if (S != 1) Reg(pat, &Movea<S, Src>, Src, Dst);
-      } else {
-        Reg(pat, &Move<S, Src, Dst>, Src, Dst);
-      }
-    });
+    if constexpr (S != 1 || Src != An) {  // no byte moves from An
+      ForEach(std::make_integer_sequence<int, 9>{}, [&]<int Dst>() {
+        if constexpr (Dst != An) Reg(pat, &Move<S, Src, Dst>, Src, Dst);
+        else if constexpr (S != 1) Reg(pat, &Movea<S, Src>, Src, Dst);
+      });
+    }
   });
 }
 
@@ -983,11 +987,11 @@ void BuildTable() {
   RegAlu<kOr, kData>("1000 rrr0 ss eeeeee", "1000 rrr1 ss eeeeee", nullptr);
   RegEa<kData>("1000 rrr0 11 eeeeee", []<int M>() { return &Div<false, M>; });
   RegEa<kData>("1000 rrr1 11 eeeeee", []<int M>() { return &Div<true, M>; });
-  RegExt<kSbcd>("1000 xxx1 0000 0yyy", "1000 xxx1 0000 1yyy", false);
+  RegExt<kSbcd>("1000 xxx1 0000 0yyy", "1000 xxx1 0000 1yyy");
 
   // SUB, SUBA, SUBX
   RegAlu<kSub, kAll>("1001 rrr0 ss eeeeee", "1001 rrr1 ss eeeeee", "1001 rrrs 11 eeeeee");
-  RegExt<kSubX>("1001 xxx1 ss00 0yyy", "1001 xxx1 ss00 1yyy", true);
+  RegExt<kSubX>("1001 xxx1 ss00 0yyy", "1001 xxx1 ss00 1yyy");
 
   // CMP, CMPA, EOR, CMPM
   RegAlu<kCmp, kAll>("1011 rrr0 ss eeeeee", nullptr, "1011 rrrs 11 eeeeee");
@@ -1000,14 +1004,14 @@ void BuildTable() {
   RegAlu<kAnd, kData>("1100 rrr0 ss eeeeee", "1100 rrr1 ss eeeeee", nullptr);
   RegEa<kData>("1100 rrr0 11 eeeeee", []<int M>() { return &Mul<false, M>; });
   RegEa<kData>("1100 rrr1 11 eeeeee", []<int M>() { return &Mul<true, M>; });
-  RegExt<kAbcd>("1100 xxx1 0000 0yyy", "1100 xxx1 0000 1yyy", false);
+  RegExt<kAbcd>("1100 xxx1 0000 0yyy", "1100 xxx1 0000 1yyy");
   Reg("1100 xxx1 0100 0yyy", &Exg<0>);
   Reg("1100 xxx1 0100 1yyy", &Exg<1>);
   Reg("1100 xxx1 1000 1yyy", &Exg<2>);
 
   // ADD, ADDA, ADDX
   RegAlu<kAdd, kAll>("1101 rrr0 ss eeeeee", "1101 rrr1 ss eeeeee", "1101 rrrs 11 eeeeee");
-  RegExt<kAddX>("1101 xxx1 ss00 0yyy", "1101 xxx1 ss00 1yyy", true);
+  RegExt<kAddX>("1101 xxx1 ss00 0yyy", "1101 xxx1 ss00 1yyy");
 
   // Shifts and rotates
   RegShift<kAs, false>();
