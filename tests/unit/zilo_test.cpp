@@ -245,6 +245,24 @@ TEST_F(ZiloTest, RunOnAHaltedProcessorOnlyCountsTime) {
   }
 }
 
+TEST_F(ZiloTest, HaltInAFetchOnlyPageNeverReadsThroughTheHandler) {
+  // Code fetched from a page whose reads go to I/O: seeing the processor
+  // halted must not read the I/O address.
+  static int nReads;
+  nReads = 0;
+  ZiloUnmapArea(0xF000, 0xF0FF, ZILO_MAP_READ);
+  ZiloMem.ReadByte = [](u16) -> u8 { return nReads++, 0; };
+  Load(0xF000, {0xFB, 0x76});  // EI; HALT
+  Zilo.PC = 0xF000;
+  Zilo.IM = 1;
+  Zilo.SP = 0x8000;
+  ZiloRun(8);
+  EXPECT_EQ(ZiloRun(100), 104);  // halted
+  EXPECT_EQ(ZiloIrq(0xFF), 13);
+  EXPECT_EQ(ram[0x7FFE] | ram[0x7FFF] << 8, 0xF002);
+  EXPECT_EQ(nReads, 0);
+}
+
 TEST_F(ZiloTest, IrqAcceptanceByMode) {
   struct Case {
     u8 nMode, nByte;

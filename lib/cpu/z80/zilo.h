@@ -23,8 +23,9 @@
 // page, so an operand at the end of a region never reads past it.
 //
 // Halt: there is no halted flag. HALT leaves PC on the 0x76 opcode; the
-// processor is halted while the byte at PC reads 0x76. ZiloRun on a halted
-// processor only counts time; ZiloIrq / ZiloNmi step PC past the HALT.
+// processor is halted while the opcode at PC (through the fetch table) is
+// 0x76. ZiloRun on a halted processor only counts time; ZiloIrq / ZiloNmi
+// step PC past the HALT.
 //
 // Handler calls see the complete register block, and changes they make to it
 // take effect. Handlers may remap pages (bank switching) at any time.

@@ -104,11 +104,6 @@ template <int I> const std::array<Handler, 256>& IndexCbTable() {
   Wr(u16(a + 1), u8(v >> 8));
 }
 
-// A byte of the instruction stream without moving PC.
-inline u8 Peek(u16 a) {
-  uintptr_t e = ZiloMem.Page[ZILO_MAP_FETCH][a >> 8];
-  return e ? *reinterpret_cast<const u8*>(e + a) : 0xFF;
-}
 
 // ---- Registers by instruction field ----
 

@@ -2,6 +2,7 @@
 // its execution core. Private to lib/cpu/z80/.
 #pragma once
 #include <bit>
+#include <cstring>
 
 #include "cpu/z80/zilo.h"
 
@@ -65,13 +66,29 @@ inline void Wr(u16 a, u8 v) {
     WriteSlow(a, v);
 }
 
-inline u16 Rd16(u16 a) { return u16(Rd(a) | Rd(u16(a + 1)) << 8); }
+// Words: one host access when both bytes are in one mapped page (the word
+// is little-endian in host memory as in the Z80's), else byte by byte.
+inline u16 Rd16(u16 a) {
+  uintptr_t e = ZiloMem.Page[ZILO_MAP_READ][a >> 8];
+  if (e && (a & 0xFF) != 0xFF) [[likely]] {
+    u16 v;
+    std::memcpy(&v, reinterpret_cast<const u8*>(e + a), 2);
+    return v;
+  }
+  return u16(Rd(a) | Rd(u16(a + 1)) << 8);
+}
 
 // High byte first, as the Z80 pushes.
 inline void Push(u16 v) {
-  Zilo.SP = u16(Zilo.SP - 2);
-  Wr(u16(Zilo.SP + 1), u8(v >> 8));
-  Wr(Zilo.SP, u8(v));
+  u16 sp = u16(Zilo.SP - 2);
+  Zilo.SP = sp;
+  uintptr_t e = ZiloMem.Page[ZILO_MAP_WRITE][sp >> 8];
+  if (e && (sp & 0xFF) != 0xFF) [[likely]] {
+    std::memcpy(reinterpret_cast<u8*>(e + sp), &v, 2);
+    return;
+  }
+  Wr(u16(sp + 1), u8(v >> 8));
+  Wr(sp, u8(v));
 }
 
 inline u16 Pop() {
@@ -95,7 +112,16 @@ inline u16 Fetch16() {
   return u16(lo | Fetch() << 8);
 }
 
-inline bool Halted() { return Rd(Zilo.PC) == 0x76; }
+// A byte of the instruction stream without moving PC.
+inline u8 Peek(u16 a) {
+  uintptr_t e = ZiloMem.Page[ZILO_MAP_FETCH][a >> 8];
+  return e ? *reinterpret_cast<const u8*>(e + a) : 0xFF;
+}
+
+// Halted: the opcode at PC is HALT. It is looked up where the processor
+// fetches it, so the check never calls a read handler (whose reads of I/O
+// addresses may have effects).
+inline bool Halted() { return Peek(Zilo.PC) == 0x76; }
 
 // Runs the core on nZiloCyclesLeft until it is spent.
 void CoreRun();
