@@ -109,6 +109,35 @@ TEST_F(M68k, HandlerSeesProgramCounterPastTheWordsFetched) {
   EXPECT_EQ(seenValue, 0xBEEFu);
 }
 
+TEST_F(M68k, ProgramRelativeReadsGoThroughTheFetchTable) {
+  // A page whose code and data copies differ, as a decoded program ROM would.
+  std::vector<u8> data(0x4000, 0x11), code(0x4000, 0x22);
+  M68kMapMemory(data.data(), 0x10000, 0x13FFF, M68K_MAP_READ);
+  M68kMapMemory(code.data(), 0x10000, 0x13FFF, M68K_MAP_FETCH);
+  const u16 prog[] = {0x303A, 0x00FE, 0x3238, 0x0100};  // MOVE.W (256,PC),D0 ; MOVE.W $100.W,D1 (RAM)
+  std::memcpy(&code[0], prog, sizeof prog);
+  M68kSetPc(0x10000);
+  M68kRun(0);
+  EXPECT_EQ(M68kLive.nReg[0] & 0xFFFF, 0x2222u);
+  Put(0x100, {0x5A5A});
+  M68kRun(0);
+  EXPECT_EQ(M68kLive.nReg[1] & 0xFFFF, 0x5A5Au);
+
+  // An unmapped page: the read handler, told that it is a program read.
+  static int programRead;
+  pM68kMap->ReadWord = [](u32 a) -> u32 {
+    programRead = bM68kProgramRead;
+    return a == 0x50000 ? 0x1357 : 0;
+  };
+  M68kLive.nReg[0] = 0x50000 - (kCode + 2);
+  Put(kCode, {0x303B, 0x0800});  // MOVE.W (0,PC,D0.L),D0
+  M68kSetPc(kCode);
+  M68kRun(0);
+  EXPECT_EQ(M68kLive.nReg[0] & 0xFFFF, 0x1357u);
+  EXPECT_EQ(programRead, 1);
+  EXPECT_EQ(bM68kProgramRead, 0);
+}
+
 TEST_F(M68k, ResetLoadsStackAndProgramCounterAndKeepsFlags) {
   M68kLive.nSr = 0;
   M68kLive.nFlags = M68K_FLAG_Z | M68K_FLAG_C;
