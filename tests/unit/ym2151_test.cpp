@@ -81,6 +81,19 @@ TEST_F(Ym2151, NotePitchFollowsKeyCodeFractionMultiplierAndDetune2) {
   }
 }
 
+TEST_F(Ym2151, PitchHoldsAtEveryOutputRate) {
+  for (int rate : {8000, 22050, 48000, 96000}) {
+    YM2151Shutdown();
+    ASSERT_EQ(0, YM2151Init(1, kClock, rate));
+    Channel(0);
+    Voice(0, kC2);
+    KeyOn(0);
+    Stereo s{std::vector<int16_t>(rate), std::vector<int16_t>(rate)};
+    YM2151UpdateOne(0, s.l.data(), s.r.data(), rate);
+    EXPECT_NEAR(MeasureHz(s.l, rate), 440.0, 2.2) << rate << " Hz";
+  }
+}
+
 TEST_F(Ym2151, KeyCodeChangeRetunesAllFourOperators) {
   Channel(0);
   for (int slot : {kM1, kM2, kC1, kC2}) Voice(0, slot, 12);
@@ -342,6 +355,20 @@ TEST_F(Ym2151, TimerFlagNeedsItsEnableAndTheCallbackFollowsIt) {
   EXPECT_EQ(1, YM2151ReadStatus(0));
   W(0x14, 0x10);
   EXPECT_EQ((std::vector<int>{1, 0}), calls);
+}
+
+TEST_F(Ym2151, CsmKeysEveryOperatorOnAtTimerAExpiry) {
+  // CSM: each timer A overflow keys on all operators, which release again at once.
+  Channel(2);
+  Voice(2, kC2);
+  W(0x10, 0xF0);  // value 960: 64 * 64 clocks, about 50 samples
+  W(0x11, 0);
+  W(0x14, 0x81);
+  const int due = int(std::ceil(64.0 * 64 / kClock * kRate));
+  Stereo before = Render(due);
+  EXPECT_TRUE(std::all_of(before.l.begin(), before.l.end(), [](int16_t v) { return v == 0; }));
+  Stereo after = Render(20);
+  EXPECT_TRUE(std::any_of(after.l.begin(), after.l.end(), [](int16_t v) { return std::abs(int(v)) > 1000; }));
 }
 
 TEST_F(Ym2151, SecondInitIsRefused) { EXPECT_EQ(-1, YM2151Init(1, kClock, kRate)); }
