@@ -2,11 +2,14 @@
 # The desktop program end to end, in a real window under Xvfb: start
 # quarnel with the demo cartridge and SDL's dummy sound, answer the ROM
 # check, and look at screenshots: the picture at the sizing rule's zoom below
-# the panel, Alt+P freezing it, Escape hiding and showing the panel, the
-# panel's "Load" opening the game list and its "Cancel" closing it.
+# the panel, Alt+P freezing it, the default input keys changing the
+# cartridge's input display and a control rebound through "Game Input"
+# (input_e2e_steps.sh), Escape hiding and showing the panel, the panel's
+# "Load" opening the game list and its "Cancel" closing it.
 #
 # desk_e2e.sh QUARNEL ROMDIR [SHOTDIR]   exit 0 passed, 77 skipped, 1 failed
 set -u
+HERE=$(dirname "$(realpath "$0")")
 QUARNEL=$(realpath "$1")
 ROMS=$(realpath "$2")/
 SHOTS=${3:-}
@@ -121,6 +124,11 @@ shot paused2
 differ paused1 paused2 && fail "the picture still changes after Alt+P"
 xdotool key --window "$WIN" alt+p
 [ $MOVING = 1 ] || echo "note: the demo picture did not move in 0.5 s, so the pause check only saw a still picture"
+
+# The input system: default keys, and P1 Up rebound through the Game Input dialog.
+. "$HERE/input_e2e_steps.sh"
+input_e2e_keys
+input_e2e_rebind
 fi
 
 # Escape hides the panel (the picture then sits in the middle of the whole
@@ -175,6 +183,7 @@ rc=$?
 QPID=
 [ $rc = 0 ] || fail "exit code $rc"
 grep -q "^nVidWidth 640" cfg/quarnel.ini || fail "no configuration written at exit"
-[ $GAME = 1 ] && echo "PASS: picture at zoom 2 below a $PANEL-pixel panel, pause, panel toggle, game list"
+[ $GAME = 1 ] && input_e2e_file
+[ $GAME = 1 ] && echo "PASS: picture at zoom 2 below a $PANEL-pixel panel, pause, input keys and rebinding, panel toggle, game list"
 [ $GAME = 0 ] && echo "PASS (without a game): window at zoom 2 below a $PANEL-pixel panel, panel toggle, game list"
 exit 0

@@ -9,9 +9,12 @@
 #   input_e2e_file      after the program ended: the new line in cfg/ffight.ini
 
 # Text cell (cx, cy) of the cartridge's 48 x 28 grid is 8 x 8 picture pixels,
-# 16 x 16 in the window at zoom 2, below the panel.
+# 16 x 16 in the window at zoom 2, below the panel. The value fields are
+# drawn in one yellow over moving scroll layers, so only those pixels count.
+CART_VALUE_RGB="rgb(240,240,96)"
 cart_cells() {  # shot cx cy cells name
   crop "$1" "$((16 * $4))x16+$((16 * $2))+$((PANEL + 16 * $3))" "$5"
+  convert "$WORK/$5.png" -fill black +opaque "$CART_VALUE_RGB" -fill white -opaque "$CART_VALUE_RGB" "$WORK/$5.png"
 }
 
 # Holds a key (sent to the focused window as a real key press) for a moment.
@@ -55,44 +58,76 @@ input_e2e_keys() {
 }
 
 # The Game Input dialog (212 x 196 dialog units: 318 x 318 pixels) opens
-# centred in the client area; below its caption bar (19 pixels) the list
-# (dialog units 5,20) has a header row and then one row of 17 pixels per input.
+# centred in the client area, with its caption bar above. The dialogs are
+# translucent over the running game, so only their bright text is compared,
+# and the list's rows are found from its text lines (whatever the font).
 GI_W=318
 gi_left() { echo $(((W - GI_W) / 2)); }
 gi_top() { echo $(((H - GI_W) / 2)); }
-gi_row_y() { echo $(($(gi_top) + 19 + 32 + 17 * ($1 + 1) + 8)); }  # row index -> middle
+gui_text() {  # shot geometry name: white where the dialogs' text is
+  convert "$WORK/$1.png" -crop "$2" +repage -colorspace gray -threshold 60% "$WORK/$3.png"
+}
+# Two such masks differ by more than the edges of smoothed text over a moving
+# picture: 1% of their pixels, and at least 30.
+gui_differ() {
+  local n ae
+  n=$(convert "$WORK/$1.png" -format "%[fx:w*h]" info:)
+  ae=$(compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1)
+  awk -v n="$n" -v ae="$ae" 'BEGIN { t = n / 100; if (t < 30) t = 30; exit !(ae > t) }'
+}
+# The middle y (in the shot) of each line of text in a strip, top to bottom.
+text_lines() {  # shot WxH+X+Y
+  local y0=${2##*+} h=${2#*x}
+  h=${h%%+*}
+  convert "$WORK/$1.png" -crop "$2" +repage -colorspace gray -threshold 60% -scale "1x$h!" -depth 8 txt:- |
+    awk -F'[,: ]+' -v y0="$y0" 'NR > 1 {
+      on = $0 !~ /#000000/
+      if (on && !inb) { s = $2; inb = 1 }
+      if (!on && inb) { if ($2 - s >= 3) print y0 + int((s + $2 - 1) / 2); inb = 0 } }'
+}
 
 input_e2e_rebind() {
   xdotool windowfocus "$WIN" 2>/dev/null
-  local X Y ROW
+  local X Y ROW NEXT VALUES CAPTURE LINES
   X=$(gi_left)
   Y=$(gi_top)
-  shot gi_closed
-  crop gi_closed ${GI_W}x${GI_W}+$X+$Y gi_area_closed
+  # The list's value column is plain background for most rows: flat when the
+  # dialog is open, the moving game picture when it is not.
+  VALUES=60x200+$((X + 230))+$((Y + 60))
   # The panel's "Input" button: dialog units 31,3 30x20.
   xdotool mousemove --window "$WIN" 69 21 click 1
   sleep 0.8
   shot gi_open
-  crop gi_open ${GI_W}x${GI_W}+$X+$Y gi_area_open
-  differ gi_area_closed gi_area_open || fail "no Game Input dialog after the panel's Input"
-  # ffight's inputs begin P1 Coin, P1 Start, P1 Up.
-  ROW=$(gi_row_y 2)
-  crop gi_open 100x15+$((X + 117))+$((ROW - 7)) up_before
-  crop gi_open 100x15+$((X + 117))+$((ROW + 10)) down_before
-  differ up_before down_before || fail "the P1 Up and P1 Down rows show the same key"
+  awk -v d="$(convert "$WORK/gi_open.png" -crop "$VALUES" +repage -colorspace gray -format "%[fx:standard_deviation]" info:)" \
+    'BEGIN { exit !(d < 0.12) }' || fail "no Game Input dialog after the panel's Input"
+  # Lines of the first column: the hint, the header, then ffight's inputs
+  # P1 Coin, P1 Start, P1 Up, P1 Down.
+  LINES=($(text_lines gi_open 90x$((GI_W - 19))+$((X + 10))+$((Y + 19))))
+  [ ${#LINES[@]} -ge 6 ] || fail "the Game Input list shows ${#LINES[@]} lines of text"
+  ROW=${LINES[4]}
+  NEXT=${LINES[5]}
+  gui_text gi_open 100x13+$((X + 117))+$((ROW - 6)) up_before
+  gui_text gi_open 100x13+$((X + 117))+$((NEXT - 6)) down_before
+  gui_differ up_before down_before || fail "the P1 Up and P1 Down rows show the same key"
+  # The key capture (187 x 46 dialog units) opens centred over the Game Input
+  # dialog, over the list's first two columns.
+  CAPTURE=198x60+$((X + 19))+$((Y + 159 - 37 + 20))
+  gui_text gi_open "$CAPTURE" under_capture
   xdotool mousemove --window "$WIN" $((X + 35)) "$ROW" click --repeat 2 --delay 80 1
   sleep 0.8
   shot capture_open
-  differ gi_open capture_open || fail "double-clicking P1 Up opened nothing"
+  gui_text capture_open "$CAPTURE" capture_text
+  gui_differ under_capture capture_text || fail "double-clicking P1 Up opened no key capture"
   # Press and release W: the capture takes it on release and closes.
   xdotool keydown w
   sleep 0.4
   xdotool keyup w
   sleep 0.8
   shot rebound
-  crop rebound 100x15+$((X + 117))+$((ROW - 7)) up_after
-  differ up_before up_after || fail "the list still shows the old key of P1 Up"
-  differ capture_open rebound || fail "the key capture is still open"
+  gui_text rebound 100x13+$((X + 117))+$((ROW - 6)) up_after
+  gui_differ up_before up_after || fail "the list still shows the old key of P1 Up"
+  gui_text rebound "$CAPTURE" capture_gone
+  gui_differ under_capture capture_gone && fail "the key capture is still open"
   # Escape closes the Game Input dialog; the game goes on.
   xdotool key Escape
   sleep 0.5
