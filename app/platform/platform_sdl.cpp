@@ -17,6 +17,7 @@
 static bool bVideo = false;  // SDL video is up: there is a display
 static SDL_Window* pWindow = nullptr;
 static SDL_Renderer* pRenderer = nullptr;
+static bool bSoftRenderer = false;  // SDL draws with the CPU: scaling is ours
 static PlatWndProc pWndProc = nullptr;
 static std::string sTitle;
 static std::deque<PlatMsg> queue;
@@ -34,6 +35,11 @@ struct PlatSurface {
   std::vector<u8> mem;   // the surface's pixels; the texture is its copy on the device
   std::vector<u32> grey; // 8-bit surfaces go to the device as 32-bit grey
   bool bLost = false;
+  // Whole-number zooms, made here when SDL would otherwise stretch pixel by pixel.
+  SDL_Texture* pBig = nullptr;
+  int nBigX = 0, nBigY = 0;
+  bool bBigStale = true;
+  bool bTexStale = true;
 };
 static std::vector<PlatSurface*> surfaces;
 static PlatSurface* pShown = nullptr;  // the picture the window presents
@@ -237,6 +243,8 @@ int PlatWindowCreate(bool bPopup, PlatWndProc pProc) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     pRenderer = SDL_CreateRenderer(pWindow, -1, SDL_RENDERER_SOFTWARE);
   }
+  SDL_RendererInfo info{};
+  bSoftRenderer = pRenderer && SDL_GetRendererInfo(pRenderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   if (!pRenderer) {
     SDL_DestroyWindow(pWindow);
     pWindow = nullptr;
@@ -256,12 +264,12 @@ int PlatWindowDestroy() {
     m.nKind = MSG_DESTROY;
     pWndProc(m);
   }
-  for (PlatSurface* s : surfaces)
-    if (s->pTex) {
-      SDL_DestroyTexture(s->pTex);
-      s->pTex = nullptr;
-      s->bLost = true;
-    }
+  for (PlatSurface* s : surfaces) {
+    if (s->pTex) SDL_DestroyTexture(s->pTex);
+    if (s->pBig) SDL_DestroyTexture(s->pBig);
+    s->pTex = s->pBig = nullptr;
+    s->bLost = true;
+  }
   pShown = nullptr;
   PlatGuiExit();
   SDL_DestroyRenderer(pRenderer);
@@ -499,6 +507,8 @@ int PlatPrimaryRestore() {
 static int MakeTexture(PlatSurface* s) {
   if (!pRenderer) return 1;
   if (s->pTex) SDL_DestroyTexture(s->pTex);
+  if (s->pBig) SDL_DestroyTexture(s->pBig);
+  s->pBig = nullptr;
   s->pTex = SDL_CreateTexture(pRenderer, TextureFormat(s->nDepth), SDL_TEXTUREACCESS_STREAMING, s->nWidth, s->nHeight);
   s->bLost = s->pTex == nullptr;
   return s->pTex ? 0 : 1;
@@ -527,6 +537,7 @@ void PlatSurfaceRelease(PlatSurface* s) {
   surfaces.erase(it);
   if (pShown == s) pShown = nullptr;
   if (s->pTex) SDL_DestroyTexture(s->pTex);
+  if (s->pBig) SDL_DestroyTexture(s->pBig);
   delete s;
 }
 
@@ -536,8 +547,12 @@ u8* PlatSurfaceLock(PlatSurface* s, int* pnPitch) {
   return s->mem.data();
 }
 
-static void Upload(PlatSurface* s) {
-  if (!s->pTex) return;
+// The device copies are brought up to date when the picture is shown.
+static void Upload(PlatSurface* s) { s->bTexStale = s->bBigStale = true; }
+
+static void UploadTexture(PlatSurface* s) {
+  if (!s->pTex || !s->bTexStale) return;
+  s->bTexStale = false;
   if (s->nDepth <= 8) {
     for (size_t i = 0; i < s->grey.size(); i++) s->grey[i] = s->mem[i] * 0x010101u;
     SDL_UpdateTexture(s->pTex, nullptr, s->grey.data(), s->nWidth * 4);
@@ -565,11 +580,73 @@ int PlatSurfaceClear(PlatSurface* s) {
   return 0;
 }
 
+template <typename T>
+static void Expand(const u8* pSrc, int nSrcPitch, int w, int h, u8* pDst, int nDstPitch, int kx, int ky) {
+  const size_t nLine = size_t(w) * kx * sizeof(T);
+  for (int y = 0; y < h; y++) {
+    const T* s = reinterpret_cast<const T*>(pSrc + size_t(y) * nSrcPitch);
+    u8* pLine = pDst + size_t(y) * ky * size_t(nDstPitch);
+    T* d = reinterpret_cast<T*>(pLine);
+    for (int x = 0; x < w; x++)
+      for (int k = 0; k < kx; k++) *d++ = s[x];
+    for (int r = 1; r < ky; r++) std::memcpy(pLine + size_t(r) * nDstPitch, pLine, nLine);
+  }
+}
+
+// The texture to show at shownRect: the surface's own, or its whole-number zoom.
+static SDL_Texture* ShownTexture(PlatSurface* s) {
+  int kx = shownRect.w / s->nWidth, ky = shownRect.h / s->nHeight;
+  bool bWhole = kx >= 1 && ky >= 1 && kx <= 4 && ky <= 4 && kx * s->nWidth == shownRect.w &&
+                ky * s->nHeight == shownRect.h && (kx > 1 || ky > 1);
+  int nBytes = s->nDepth <= 8 ? 4 : (s->nDepth + 7) / 8;
+  if (!bSoftRenderer || !bWhole || (nBytes != 2 && nBytes != 4)) {
+    UploadTexture(s);
+    return s->pTex;
+  }
+  if (!s->pBig || s->nBigX != kx || s->nBigY != ky) {
+    if (s->pBig) SDL_DestroyTexture(s->pBig);
+    s->pBig = SDL_CreateTexture(pRenderer, TextureFormat(s->nDepth), SDL_TEXTUREACCESS_STREAMING, s->nWidth * kx,
+                                s->nHeight * ky);
+    if (!s->pBig) {
+      UploadTexture(s);
+      return s->pTex;
+    }
+    s->nBigX = kx;
+    s->nBigY = ky;
+    s->bBigStale = true;
+  }
+  void* pDst = nullptr;
+  int nDstPitch = 0;
+  if (s->bBigStale && SDL_LockTexture(s->pBig, nullptr, &pDst, &nDstPitch) == 0) {
+    if (s->nDepth <= 8)
+      for (size_t i = 0; i < s->grey.size(); i++) s->grey[i] = s->mem[i] * 0x010101u;
+    const u8* pSrc = s->nDepth <= 8 ? reinterpret_cast<const u8*>(s->grey.data()) : s->mem.data();
+    int nSrcPitch = s->nDepth <= 8 ? s->nWidth * 4 : s->nPitch;
+    if (nBytes == 4)
+      Expand<u32>(pSrc, nSrcPitch, s->nWidth, s->nHeight, static_cast<u8*>(pDst), nDstPitch, kx, ky);
+    else
+      Expand<u16>(pSrc, nSrcPitch, s->nWidth, s->nHeight, static_cast<u8*>(pDst), nDstPitch, kx, ky);
+    SDL_UnlockTexture(s->pBig);
+    s->bBigStale = false;
+  }
+  return s->pBig;
+}
+
 static void Present() {
   if (!pRenderer) return;
   SDL_SetRenderDrawColor(pRenderer, 0, 0, 0, 255);
-  SDL_RenderClear(pRenderer);
-  if (pShown && pShown->pTex) SDL_RenderCopy(pRenderer, pShown->pTex, nullptr, &shownRect);
+  if (pShown && pShown->pTex) {
+    // Black only around the picture; the picture covers the rest.
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(pRenderer, &w, &h);
+    const SDL_Rect& p = shownRect;
+    SDL_Rect border[4] = {{0, 0, w, p.y}, {0, p.y + p.h, w, h - p.y - p.h}, {0, p.y, p.x, p.h},
+                          {p.x + p.w, p.y, w - p.x - p.w, p.h}};
+    SDL_RenderFillRects(pRenderer, border, 4);
+    SDL_RenderCopy(pRenderer, ShownTexture(pShown), nullptr, &shownRect);
+  } else {
+    SDL_RenderClear(pRenderer);
+  }
   PlatGuiRender();
   SDL_RenderPresent(pRenderer);
   tLastPresent = SDL_GetTicks();

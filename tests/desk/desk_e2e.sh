@@ -110,6 +110,24 @@ crop running 768x448+0+$PANEL pic
 awk -v m="$(mean running 768x448+0+$PANEL)" 'BEGIN { exit !(m > 0.02) }' || fail "the picture area is black"
 convert "$WORK/pic.png" -sample 50% -sample 200% "$WORK/pic2.png"
 [ "$(compare -metric AE "$WORK/pic.png" "$WORK/pic2.png" null: 2>&1)" = 0 ] || fail "the picture is not at zoom 2"
+# The same demo as the headless runner draws: where the runner's picture
+# holds still over three frames far apart (the texts, the frame), the window
+# shows exactly those pixels. A swapped channel or a wrong colour map fails.
+RUNNER=$(dirname "$QUARNEL")/quarnel-run
+if [ -x "$RUNNER" ]; then
+  for f in 30 400 700; do
+    "$RUNNER" --game ffight --rompath "$ROMS" --frames $f --bpp 4 --rate 0 --png "$WORK/ref$f.png" >/dev/null 2>&1 ||
+      fail "quarnel-run could not draw the demo"
+  done
+  changed() { compare "$WORK/$1.png" "$WORK/$2.png" -compose src -highlight-color white -lowlight-color black "$WORK/$3.png"; }
+  changed ref30 ref400 m1
+  changed ref30 ref700 m2
+  convert "$WORK/m1.png" "$WORK/m2.png" -compose lighten -composite -negate "$WORK/still.png"
+  convert "$WORK/pic.png" -sample 50% "$WORK/ref700.png" -compose difference -composite -threshold 0 \
+    "$WORK/still.png" -compose darken -composite "$WORK/wrong.png"
+  awk -v m="$(convert "$WORK/wrong.png" -format "%[fx:mean]" info:)" 'BEGIN { exit !(m < 0.01) }' ||
+    fail "the window's picture is not the demo's (see wrong.png)"
+fi
 
 # Alt+P: the picture stops changing.
 shot before1
