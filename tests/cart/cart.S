@@ -236,6 +236,11 @@ init_scroll3:
         move.w  d5,d1           /* CART_S3_CODE */
         eor.w   d4,d1
         andi.w  #1,d1
+        move.w  d5,d2
+        and.w   d4,d2
+        andi.w  #1,d2
+        add.w   d2,d2
+        add.w   d2,d1
         addi.w  #CART_S3_TILE,d1
         move.w  d1,(a0)+
         move.w  d5,d1           /* CART_S3_ATTR */
@@ -245,6 +250,7 @@ init_scroll3:
         add.w   d2,d1
         andi.w  #3,d1
         move.w  d4,d2
+        addq.w  #1,d2
         andi.w  #2,d2
         lsl.w   #5,d2
         or.w    d2,d1
@@ -257,7 +263,8 @@ init_scroll3:
         blt.s   1b
         rts
 
-/* Row-scroll table: a zigzag of 0-31 pixels over 64 lines (CART_ROWSCROLL). */
+/* Row-scroll table: a zigzag of 0-31 pixels over 64 lines, with a stretch
+ * of 510 and 0 by turns (CART_ROWSCROLL). */
 init_rowscroll:
         lea     CART_ROW_ADDR,a0
         moveq   #0,d1
@@ -271,6 +278,11 @@ init_rowscroll:
         addq.w  #1,d1
         cmpi.w  #1024,d1
         blt.s   1b
+        lea     CART_ROW_ADDR+2*CART_ROW_FLICKER,a0
+        moveq   #3,d1
+3:      move.w  #510,(a0)+
+        move.w  #0,(a0)+
+        dbra    d1,3b
         rts
 
 /* Static sprites in entries 1 on; entry 0 (player) and the glider after

@@ -55,7 +55,7 @@
 #define CART_S1_BLOCK 0x7F   /* solid pen 1 */
 #define CART_S2_BLANK 0x100  /* scroll 2, 16x16: all transparent */
 #define CART_S2_TILE 0x101   /* 0x101 solid bevel, 0x102 bevel with a round hole */
-#define CART_S3_TILE 0x100   /* scroll 3, 32x32: 0x100 diamond, 0x101 ring */
+#define CART_S3_TILE 0x100   /* scroll 3, 32x32: 0x100 diamond, 0x101 ring, 0x102 dome (rows 16-31 clear) */
 #define CART_SPR_ARROW4 0x200 /* sprites: arrows 4x4, 3x3, 2x2, 2x1, 1x2, 1x1 tiles */
 #define CART_SPR_ARROW3 0x204
 #define CART_SPR_ARROW2 0x207
@@ -155,7 +155,9 @@
 
 /* Scroll 2: x = F, y = 0, row scroll on, row-scroll start F. Map rows 5-10
  * hold tiles, all other rows the blank tile. Row-scroll table entry i is a
- * zigzag of 0 to 31 pixels over 64 lines. */
+ * zigzag of 0 to 31 pixels over 64 lines, but for eight entries from
+ * CART_ROW_FLICKER that shift by 510 and 0 by turns (at F = 200 they are
+ * lines 104-111, in a tile row that then spans 510 pixels). */
 #define CART_S2_X(f) (f)
 #define CART_S2_Y(f) 0
 #define CART_S2_ROWSTART(f) (f)
@@ -163,13 +165,21 @@
 #define CART_S2_ROW_LAST 10
 #define CART_S2_CODE(col, row) (CART_S2_TILE + (((col) + (row)) & 1))
 #define CART_S2_ATTR(col, row) (((row) & 3) | (((col) & 2) << 4))
-#define CART_ROWSCROLL(i) ((((i) & 32) >> 5) * (31 - 2 * ((i) & 31)) + ((i) & 31))
+#define CART_ROW_FLICKER 320
+#define CART_ROW_ZIGZAG(i) ((((i) & 32) >> 5) * (31 - 2 * ((i) & 31)) + ((i) & 31))
+/* (for the tests only: the assembler's comparisons are not C's) */
+#define CART_ROWSCROLL(i) \
+  (((i) >> 3) == (CART_ROW_FLICKER >> 3) ? ((i) & 1) * -510 + 510 : CART_ROW_ZIGZAG(i))
 
-/* Scroll 3: x = F / 2, y = F / 4; every map entry holds a tile. */
+/* Scroll 3: x = F / 2, y = F / 4; every map entry holds a tile, a dome at
+ * every odd column of an odd row; rows 1, 2, 5, 6, ... are flipped
+ * vertically. When the picture's top edge cuts an unflipped dome below its
+ * 16th row (as at F = 400: map row 3, y AND 31 = 20), what shows of it is
+ * clear, while the domes further down are whole. */
 #define CART_S3_X(f) ((f) >> 1)
 #define CART_S3_Y(f) ((f) >> 2)
-#define CART_S3_CODE(col, row) (CART_S3_TILE + (((col) ^ (row)) & 1))
-#define CART_S3_ATTR(col, row) (((((col) >> 1) + ((row) >> 1)) & 3) | (((row) & 2) << 5))
+#define CART_S3_CODE(col, row) (CART_S3_TILE + (((col) ^ (row)) & 1) + 2 * ((col) & (row) & 1))
+#define CART_S3_ATTR(col, row) (((((col) >> 1) + ((row) >> 1)) & 3) | ((((row) + 1) & 2) << 5))
 
 /* Layer order, top to bottom (0 sprites, 1 scroll 1, 2 scroll 2, 3 scroll 3),
  * changing every 128 ticks: phase (F >> 7) & 3. Phase 3 names scroll 1

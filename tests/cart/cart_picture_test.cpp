@@ -214,9 +214,10 @@ TEST_P(CartPicture, ChosenPointsShowTheirLayerAndColour) {
 
 // Whole lines through every layer: the title, each line of values (frame
 // and sound code, ports, DIP switches, layer order, player position), scroll
-// 2's row-scrolled band (two neighbouring lines with different shifts),
-// sprites, the glider, the brightness bar and the picture's last line.
-const int kLines[] = {0, 8, 27, 35, 44, 51, 60, 70, 71, 100, 101, 150, 180, 190, 211, 223};
+// 2's row-scrolled band (neighbouring lines with different shifts; 104 and
+// 105 shift by 510 and 0 at frame 200), sprites, the glider, the brightness
+// bar and the picture's last line.
+const int kLines[] = {0, 8, 27, 35, 44, 51, 60, 70, 71, 100, 101, 104, 105, 150, 180, 190, 211, 223};
 
 void ExpectLines(const cart::Model& m, const Pictures& pics, int bpp, const char* game) {
   for (long f = 100; f <= 400; f += 100) {
@@ -298,10 +299,10 @@ struct Hash {
   unsigned crc;
 };
 const Hash kHashes[] = {
-    {"ffight", 2, 100, 0x8349B8F8}, {"ffight", 2, 300, 0x8067220E}, {"ffight", 3, 100, 0xB8F277C2},
-    {"ffight", 3, 300, 0x49A1EA76}, {"ffight", 4, 100, 0x7A9BA1FD}, {"ffight", 4, 200, 0x8079C8B5},
-    {"ffight", 4, 300, 0x4F80AC91}, {"ffight", 4, 400, 0xA8B619DC}, {"sf2ce", 4, 300, 0x78CEE83E},
-    {"sf2", 4, 300, 0x144C6049},    {"ghouls", 4, 300, 0x4BF3B63E},
+    {"ffight", 2, 100, 0x317FFFC5}, {"ffight", 2, 300, 0x2C4E64E1}, {"ffight", 3, 100, 0x3458BDB9},
+    {"ffight", 3, 300, 0xB7E710BC}, {"ffight", 4, 100, 0x22605B63}, {"ffight", 4, 200, 0x997A54DF},
+    {"ffight", 4, 300, 0x3ED9577B}, {"ffight", 4, 400, 0xA24B1468}, {"sf2ce", 4, 300, 0xA3CD8B91},
+    {"sf2", 4, 300, 0x9935C968},    {"ghouls", 4, 300, 0xBF834086},
 };
 
 TEST_F(CartRun, WholeFrameHashes) {

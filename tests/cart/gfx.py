@@ -60,7 +60,7 @@ FONT = {
 # Tile codes, as in cart.h.
 S1_BLOCK = 0x7F
 S2_BLANK, S2_SOLID, S2_HOLED = 0x100, 0x101, 0x102
-S3_DIAMOND, S3_RING = 0x100, 0x101
+S3_DIAMOND, S3_RING, S3_DOME = 0x100, 0x101, 0x102
 SPR_SHEET = 0x200  # sprite tile numbers run 16 per sheet row
 ARROWS = [  # (first tile, width, height) in tiles
     (0x200, 4, 4), (0x204, 3, 3), (0x207, 2, 2), (0x209, 2, 1), (0x20B, 1, 2), (0x20C, 1, 1)]
@@ -138,6 +138,10 @@ def draw_scroll3(bank):
             r2 = dx * dx + dy * dy
             ring = 14 - abs(r2 - 600) // 60
             bank.put(S3_RING * 512, 32, x, y, ring if ring >= 2 else BLANK)
+            # A dome standing on row 15; rows 16-31 stay clear.
+            ddx, ddy = 2 * x - 31, 2 * (15 - y)
+            inside = y < 16 and ddx * ddx + ddy * ddy <= 30 * 30
+            bank.put(S3_DOME * 512, 32, x, y, 3 + (30 - ddy) * 11 // 31 if inside else BLANK)
 
 
 def arrow(x, y, w, h):
