@@ -1,6 +1,7 @@
-// End to end: the test cartridge run by quarnel-run, its PNG pictures checked
-// pixel by pixel against what the board's formats say the cartridge's tile
-// maps, row scroll, sprites, layer order and palette words must show.
+// End to end: the test cartridge run by quarnel-run, its PNG pictures (at 1
+// to 4 bytes per pixel) checked pixel by pixel against what the board's
+// formats say the cartridge's tile maps, row scroll, sprites, layer order and
+// palette words must show.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -249,7 +250,7 @@ TEST_P(CartPicture, NothingIsDrawnBeforeStartUp) {
     for (int x = 0; x < 384; x++) ASSERT_EQ(it->second.At(x, y), (Rgb{0, 0, 0})) << x << ", " << y;
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, CartPicture, ::testing::Values(2, 3, 4),
+INSTANTIATE_TEST_SUITE_P(Depths, CartPicture, ::testing::Values(1, 2, 3, 4),
                          [](const auto& info) { return std::to_string(info.param) + "bpp"; });
 
 
