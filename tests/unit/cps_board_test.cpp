@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,9 @@ TEST_F(Board, SoundInterruptScheduleRunsAcrossFrames) {
   EXPECT_EQ(nCpsZ80IrqPeriod, 122);
   PsndSync(0, 256);  // interrupts at 0, 122, 244
   EXPECT_EQ(nIrqNext, 110);
+  // The Z80 ran at least what was asked; its overshoot (under one instruction) is carried.
+  EXPECT_GE(nZExtra, 0);
+  EXPECT_LT(nZExtra, 24);
   PsndSync(256, 512);  // 366, 488
   EXPECT_EQ(nIrqNext, 98);
   PsndSync(512, 768);
@@ -195,17 +199,16 @@ TEST_F(Board, AreaScanOrderAndSizes) {
   EXPECT_EQ(CpsAreaScan(SCAN_VOLATILE | SCAN_READ, &nMin), 0);
   EXPECT_EQ(nMin, 0x10002);
   EXPECT_EQ(bCpsRecalcPal, 0);
-  // The board's own areas in order, the sound board's between nIrqNext and PsndIrq.
-  const Seen head[] = {{"CpsRam90", 0x30000}, {"CpsRamFF", 0x10000}, {"CpsReg", 0x100}, {"nZExtra", 4}, {"nIrqNext", 4}};
-  const Seen tail[] = {{"PsndIrq", 1}, {"PsndCode", 1}, {"PsndFade", 1}, {"68000", 128}};
-  ASSERT_GE(seen.size(), 9u);
-  for (size_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(seen[i].name, head[i].name);
-    EXPECT_EQ(seen[i].size, head[i].size) << head[i].name;
-  }
-  for (size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(seen[seen.size() - 4 + i].name, tail[i].name);
-    EXPECT_EQ(seen[seen.size() - 4 + i].size, tail[i].size) << tail[i].name;
+  // The board's areas, with the sound board's between nIrqNext and PsndIrq.
+  const Seen want[] = {
+      {"CpsRam90", 0x30000}, {"CpsRamFF", 0x10000}, {"CpsReg", 0x100}, {"nZExtra", 4}, {"nIrqNext", 4},
+      {"Zilo", 30}, {"nTimerPeriod", 4}, {"nNextTimer", 4}, {"FmReg", 256}, {"nFmSel", 1}, {"nPsndZBank", 4},
+      {"PsndZRam", 2048}, {"PsndIrq", 1}, {"PsndCode", 1}, {"PsndFade", 1}, {"68000", 128},
+  };
+  ASSERT_EQ(seen.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_EQ(seen[i].name, want[i].name) << i;
+    EXPECT_EQ(seen[i].size, want[i].size) << want[i].name;
   }
   seen.clear();
   EXPECT_EQ(CpsAreaScan(SCAN_VOLATILE | SCAN_WRITE, nullptr), 0);
