@@ -326,6 +326,21 @@ TEST_F(CartRun, WholeFrameHashes) {
   }
 }
 
+// The Reset input restarts both processors (RAM and registers keep their
+// contents): the cartridge starts over, and 100 frames after the reset the
+// picture is the one of frame 100 after power-on.
+TEST_F(CartRun, ResetStartsTheCartridgeOver) {
+  std::string power, reset;
+  ASSERT_EQ(RunCart("--game ffight --frames 101 --hash", &power), 0);
+  ASSERT_EQ(RunCart("--game ffight --frames 251 --hash --input '150:Reset'", &reset), 0);
+  auto crc = [](const std::string& out, long frame) {
+    const std::string key = "frame " + std::to_string(frame) + " picture ";
+    const std::size_t at = out.find(key);
+    return at == std::string::npos ? std::string("none") : out.substr(at + key.size(), 8);
+  };
+  EXPECT_EQ(crc(reset, 250), crc(power, 100));
+}
+
 // A state saved after frame 299 and loaded into a fresh run carries on the
 // same machine: the run's frame k is frame 300 + k. Sprite buffers are not in
 // the state, so the first picture after the load has no sprites; the one
