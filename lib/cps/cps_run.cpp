@@ -4,6 +4,7 @@
 //
 // One frame, top-down: CpsFrame -> CpsInputsMake -> M68kRun x4 with PsndSync
 // -> palette snapshot -> CpsObjGet -> register snapshot -> CpsDraw.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -155,7 +156,13 @@ int CpsAreaScan(int nAction, int* pnMin) {
     Area(&PsndCode, 1, "PsndCode");
     Area(&PsndFade, 1, "PsndFade");
     M68kScan(nAction & (SCAN_READ | SCAN_WRITE));
-    if (nAction & SCAN_WRITE) bCpsRecalcPal = 1;
+    if (nAction & SCAN_WRITE) {
+      bCpsRecalcPal = 1;
+      // A state file is outside input: keep the restored schedule in its range
+      // (the next interrupt within one period, the Z80 overshoot within a frame).
+      nIrqNext = std::clamp(nIrqNext, 0, nCpsZ80IrqPeriod);
+      nZExtra = std::clamp(nZExtra, -nCpsZ80Cycles, nCpsZ80Cycles);
+    }
   }
   return 0;
 }
