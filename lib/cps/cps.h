@@ -126,6 +126,10 @@ extern u32 nCpsClipX, nCpsClipY;
 int CpsTileDraw();
 // Picks the renderers for a picture depth (1 to 4; anything else draws as 1).
 int CpsTileSelect(int nBpp);
+// Chooses between the vector renderers (x86 processors with AVX2; the
+// default where present) and the portable ones, which draw the same pixels.
+// 1 when the vector renderers are now in use.
+int CpsTileVector(int bWanted);
 
 // ---- Scroll layers and the compositor.
 struct CpsScroll2Row {

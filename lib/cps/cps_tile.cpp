@@ -12,6 +12,11 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define CPS_TILE_VECTOR 1
+#endif
+
 int nCpsTileFlags = 0;
 int nCpsTileX = 0, nCpsTileY = 0;
 int nCpsTileOffset = 0;
@@ -94,31 +99,9 @@ inline u32 DrawOrder(u32 w) {
   return __builtin_bswap32(w);
 }
 
+// Pixel by pixel, for words that straddle the picture's edge.
 template <int Bpp, bool Clip>
-inline void DrawWord(u8* pic, std::ptrdiff_t& d, u32& cx, u32 w, const u32* pal, const u64* pairs) {
-  if (w == 0xFFFFFFFFu) {  // wholly transparent
-    d += 8 * Bpp;
-    if constexpr (Clip) cx += 8 * kClipStep;
-    return;
-  }
-  bool inside = true;
-  if constexpr (Clip) {
-    const u32 first = cx & kClipOut, last = (cx + 7 * kClipStep) & kClipOut;
-    // Eight pixels cannot span the picture: both ends outside is all outside.
-    if (first && last) {
-      d += 8 * Bpp;
-      cx += 8 * kClipStep;
-      return;
-    }
-    inside = !(first | last);
-  }
-  if (inside && !AnyTransparent(w)) {
-#pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) PutPair<Bpp>(pic + d + 2 * k * Bpp, pairs[(w >> (8 * k)) & 0xFF]);
-    d += 8 * Bpp;
-    if constexpr (Clip) cx += 8 * kClipStep;
-    return;
-  }
+inline void DrawPixels(u8* pic, std::ptrdiff_t& d, u32& cx, u32 w, const u32* pal) {
 #pragma GCC unroll 8
   for (int p = 0; p < 8; ++p) {
     const u32 v = (w >> (8 * (p >> 1) + (p & 1 ? 0 : 4))) & 15;
@@ -128,12 +111,144 @@ inline void DrawWord(u8* pic, std::ptrdiff_t& d, u32& cx, u32 w, const u32* pal,
   }
 }
 
-template <int Bpp, int Size, bool Flip, bool Clip, bool Shift>
-int Render() {
+// Where a word's eight pixels lie: 0 all inside, 1 straddling an edge, 2 all
+// outside (eight pixels cannot span the picture, so both ends outside is all
+// outside).
+inline int WordClip(u32 cx) {
+  const u32 first = cx & kClipOut, last = (cx + 7 * kClipStep) & kClipOut;
+  return first && last ? 2 : (first | last) ? 1 : 0;
+}
+
+template <int Bpp, bool Clip>
+inline void SkipWord(std::ptrdiff_t& d, u32& cx) {
+  d += 8 * Bpp;
+  if constexpr (Clip) cx += 8 * kClipStep;
+}
+
+// Portable pen: wholly transparent words are skipped, opaque ones stored two
+// pixels at a time from the palette's pair table, the rest pixel by pixel.
+struct PortablePen {
+  const u32* pal;
+  const u64* pairs;
+
+  template <int Bpp>
+  static PortablePen Make(const u32* p) {
+    return {p, Pairs<Bpp>(p)};
+  }
+
+  template <int Bpp, bool Clip, bool Flip>
+  void Word(u8* pic, std::ptrdiff_t& d, u32& cx, u32 raw) const {
+    if (raw == 0xFFFFFFFFu) return SkipWord<Bpp, Clip>(d, cx);
+    const u32 w = DrawOrder<Flip>(raw);
+    int where = 0;
+    if constexpr (Clip) where = WordClip(cx);
+    if (where == 2) return SkipWord<Bpp, Clip>(d, cx);
+    if (where == 0 && !AnyTransparent(w)) {
+#pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k) PutPair<Bpp>(pic + d + 2 * k * Bpp, pairs[(w >> (8 * k)) & 0xFF]);
+      return SkipWord<Bpp, Clip>(d, cx);
+    }
+    DrawPixels<Bpp, Clip>(pic, d, cx, w, pal);
+  }
+};
+
+#ifdef CPS_TILE_VECTOR
+#define CPS_VECTOR_FN __attribute__((target("avx2")))
+
+// Vector pen (AVX2): a word's eight pens are spread over eight lanes, looked
+// up in the palette's two halves held in registers, and blended with the
+// picture under the mask of non-transparent pens, without a branch.
+struct VectorPen {
+  __m256i lo, hi;  // colours 0-7 and 8-15
+  const u32* pal;
+
+  template <int Bpp>
+  CPS_VECTOR_FN static VectorPen Make(const u32* p) {
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8)), p};
+  }
+
+  // Lane k's shift that brings the pen of picture pixel k to bits 0-3.
+  template <bool Flip>
+  CPS_VECTOR_FN static __m256i PenShifts() {
+    if constexpr (Flip) return _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28);
+    return _mm256_setr_epi32(28, 24, 20, 16, 12, 8, 4, 0);
+  }
+
+  // Packs eight 32-bit lanes into 8 * Bpp bytes at the bottom: the low Bpp
+  // bytes of each lane, in lane order.
+  template <int Bpp>
+  CPS_VECTOR_FN static __m256i Pack(__m256i v) {
+    if constexpr (Bpp == 4) {
+      return v;
+    } else {
+      alignas(32) static constexpr auto kBytes = [] {
+        std::array<s8, 32> b{};
+        for (int j = 0; j < 32; ++j) {
+          const int k = j % 16;  // the shuffle works within each 16-byte half
+          b[j] = k < 4 * Bpp ? static_cast<s8>(k / Bpp * 4 + k % Bpp) : -1;
+        }
+        return b;
+      }();
+      alignas(32) static constexpr auto kLanes = [] {
+        std::array<int, 8> l{};
+        for (int i = 0; i < 8; ++i) l[i] = i < Bpp ? i : i < 2 * Bpp ? 4 + i - Bpp : 0;
+        return l;
+      }();
+      v = _mm256_shuffle_epi8(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(kBytes.data())));
+      return _mm256_permutevar8x32_epi32(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(kLanes.data())));
+    }
+  }
+
+  // The 8 * Bpp bytes of a word's pixels in the picture.
+  template <int Bpp>
+  CPS_VECTOR_FN static __m256i Load(const u8* p) {
+    if constexpr (Bpp == 1) return _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    if constexpr (Bpp == 2) return _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    if constexpr (Bpp == 3)
+      return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16)), 1);
+    if constexpr (Bpp == 4) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
+
+  template <int Bpp>
+  CPS_VECTOR_FN static void Store(u8* p, __m256i v) {
+    if constexpr (Bpp == 1) _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
+    if constexpr (Bpp == 2) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
+    if constexpr (Bpp == 3) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), _mm256_extracti128_si256(v, 1));
+    }
+    if constexpr (Bpp == 4) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+  }
+
+  template <int Bpp, bool Clip, bool Flip>
+  CPS_VECTOR_FN void Word(u8* pic, std::ptrdiff_t& d, u32& cx, u32 raw) const {
+    if constexpr (Clip) {
+      const int where = WordClip(cx);
+      if (where == 2) return SkipWord<Bpp, Clip>(d, cx);
+      if (where == 1) return DrawPixels<Bpp, Clip>(pic, d, cx, DrawOrder<Flip>(raw), pal);
+    }
+    const __m256i w = _mm256_set1_epi32(static_cast<int>(raw));
+    const __m256i shifts = PenShifts<Flip>();
+    const __m256i pen = _mm256_srlv_epi32(w, shifts);  // vpermd reads bits 0-2
+    const __m256i top = _mm256_sllv_epi32(w, _mm256_sub_epi32(_mm256_set1_epi32(28), shifts));  // pen in bits 28-31
+    const __m256 colour = _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(lo, pen)),
+                                           _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(hi, pen)),
+                                           _mm256_castsi256_ps(top));
+    const __m256i clear = _mm256_cmpeq_epi32(_mm256_srai_epi32(top, 28), _mm256_set1_epi32(-1));  // pen 15
+    u8* const p = pic + d;
+    Store<Bpp>(p, _mm256_blendv_epi8(Pack<Bpp>(_mm256_castps_si256(colour)), Load<Bpp>(p), Pack<Bpp>(clear)));
+    SkipWord<Bpp, Clip>(d, cx);
+  }
+};
+#endif
+
+template <class Pen, int Bpp, int Size, bool Flip, bool Clip, bool Shift>
+inline int RenderWith() {
   constexpr int kWords = Size / 8;
   u8* const pic = pMorvPicture;
-  const u32* const pal = CpsTilePal;
-  const u64* const pairs = Pairs<Bpp>(pal);
+  const Pen pen = Pen::template Make<Bpp>(CpsTilePal);
   const int pitch = nMorvPicturePitch;
   const s16* shifts = CpsTileRowShift;
   const u8* src = pTileSrc;
@@ -164,41 +279,68 @@ int Render() {
     u32 cx = 0;
     if constexpr (Clip) cx = nCpsClipX + static_cast<u32>(shift) * kClipStep;
 #pragma GCC unroll 4
-    for (int k = 0; k < kWords; ++k) {
-      DrawWord<Bpp, Clip>(pic, d, cx, DrawOrder<Flip>(w[Flip ? kWords - 1 - k : k]), pal, pairs);
-    }
+    for (int k = 0; k < kWords; ++k) pen.template Word<Bpp, Clip, Flip>(pic, d, cx, w[Flip ? kWords - 1 - k : k]);
   }
   return seen == 0;
 }
 
+template <int Bpp, int Size, bool Flip, bool Clip, bool Shift>
+int Render() {
+  return RenderWith<PortablePen, Bpp, Size, Flip, Clip, Shift>();
+}
+
+#ifdef CPS_TILE_VECTOR
+// Everything the vector renderer calls is compiled into it, for AVX2.
+template <int Bpp, int Size, bool Flip, bool Clip, bool Shift>
+CPS_VECTOR_FN __attribute__((flatten)) int RenderVector() {
+  return RenderWith<VectorPen, Bpp, Size, Flip, Clip, Shift>();
+}
+#endif
+
 int RenderNone() { return 0; }
 
 // Slot bits: 0 horizontal flip, 1 clip, 2 row shift, 3-4 size class.
-template <int Bpp, int Slot>
+template <bool Vector, int Bpp, int Slot>
 constexpr Renderer Pick() {
   constexpr int kClass = (Slot >> 3) & 3;
   if constexpr (kClass == 2) {
     return RenderNone;
   } else {
     constexpr int kSize = kClass == 0 ? 8 : kClass == 1 ? 16 : 32;
-    return Render<Bpp, kSize, (Slot & 1) != 0, (Slot & 2) != 0, (Slot & 4) != 0>;
+    constexpr bool kFlip = (Slot & 1) != 0, kClip = (Slot & 2) != 0, kShift = (Slot & 4) != 0;
+#ifdef CPS_TILE_VECTOR
+    if constexpr (Vector) return RenderVector<Bpp, kSize, kFlip, kClip, kShift>;
+#endif
+    return Render<Bpp, kSize, kFlip, kClip, kShift>;
   }
 }
 
-template <int Bpp, std::size_t... Slot>
+template <bool Vector, int Bpp, std::size_t... Slot>
 constexpr std::array<Renderer, 32> MakeTable(std::index_sequence<Slot...>) {
-  return {Pick<Bpp, static_cast<int>(Slot)>()...};
+  return {Pick<Vector, Bpp, static_cast<int>(Slot)>()...};
 }
 
+template <bool Vector>
 constexpr std::array<Renderer, 32> kTables[4] = {
-    MakeTable<1>(std::make_index_sequence<32>()),
-    MakeTable<2>(std::make_index_sequence<32>()),
-    MakeTable<3>(std::make_index_sequence<32>()),
-    MakeTable<4>(std::make_index_sequence<32>()),
+    MakeTable<Vector, 1>(std::make_index_sequence<32>()),
+    MakeTable<Vector, 2>(std::make_index_sequence<32>()),
+    MakeTable<Vector, 3>(std::make_index_sequence<32>()),
+    MakeTable<Vector, 4>(std::make_index_sequence<32>()),
 };
 
-std::array<Renderer, 32> CpsTileCur = kTables[0];
-int nCpsTileBpp = 1;  // depth of the current table; the destination steps by it
+bool HasVector() {
+#ifdef CPS_TILE_VECTOR
+  static const bool bHas = __builtin_cpu_supports("avx2");
+  return bHas;
+#else
+  return false;
+#endif
+}
+
+std::array<Renderer, 32> CpsTileCur = kTables<false>[0];
+int nCpsTileBpp = 1;        // depth of the current table; the destination steps by it
+bool bTileVector = false;   // the current table is the vector one
+bool bTileWantVector = true;
 
 // Bytes a tile of size s covers in the store, from its first row's start.
 constexpr int TileBytes(int s) { return s == 32 ? 31 * 16 + 16 : (s - 1) * 8 + s / 2; }
@@ -207,11 +349,19 @@ constexpr int TileBytes(int s) { return s == 32 ? 31 * 16 + 16 : (s - 1) * 8 + s
 
 int CpsTileSelect(int nBpp) {
   const int bpp = nBpp >= 2 && nBpp <= 4 ? nBpp : 1;
-  if (bpp != nCpsTileBpp) {
-    CpsTileCur = kTables[bpp - 1];
+  const bool vector = bTileWantVector && HasVector();
+  if (bpp != nCpsTileBpp || vector != bTileVector) {
+    CpsTileCur = vector ? kTables<true>[bpp - 1] : kTables<false>[bpp - 1];
     nCpsTileBpp = bpp;
+    bTileVector = vector;
   }
   return 0;
+}
+
+int CpsTileVector(int bWanted) {
+  bTileWantVector = bWanted != 0;
+  CpsTileSelect(nCpsTileBpp);
+  return bTileVector ? 1 : 0;
 }
 
 int CpsTileDraw() {
