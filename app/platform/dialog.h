@@ -82,6 +82,7 @@ struct PlatDialog {
   bool bModal = false;
   bool bEnded = false;
   bool bDead = false;
+  bool bDrawn = false;  // shown at least once (the first edit box then takes the keyboard)
   int nResult = 0;
   int nKeyParam = 0;     // key of the last LVN_KEYDOWN
   int nPixelX = -1, nPixelY = -1;  // top-left in client pixels; -1 = centred

@@ -37,6 +37,7 @@ int PlatGuiInit(SDL_Window* pWindow, SDL_Renderer* pRenderer) {
   st.WindowPadding = ImVec2(0, 0);
   st.ItemSpacing = ImVec2(4, 2);
   st.ItemInnerSpacing = ImVec2(3, 2);
+  st.Colors[ImGuiCol_WindowBg].w = 1.0f;  // opaque, as dialogs are (and cheaper to draw)
   ImGui_ImplSDL2_InitForSDLRenderer(pWindow);
   ImGui_ImplSDLRenderer_Init(pRenderer);
   bGui = true;
@@ -111,6 +112,12 @@ static void DrawList(PlatDialog* d, PlatControl& c, ImVec2 size) {
     Post(d, DLG_NOTIFY, c.desc.nId, LVN_KEYDOWN, PK_DELETE);
 }
 
+static const PlatControl* FirstEdit(const PlatDialog* d) {
+  for (const PlatControl& c : d->ctl)
+    if (c.desc.nKind == CTL_EDIT) return &c;
+  return nullptr;
+}
+
 static void DrawControl(PlatDialog* d, PlatControl& c, float fTop) {
   const PlatCtlDesc& k = c.desc;
   ImVec2 pos(float(PlatDluX(k.x)), fTop + float(PlatDluY(k.y)));
@@ -159,6 +166,7 @@ static void DrawControl(PlatDialog* d, PlatControl& c, float fTop) {
       char buf[256];
       std::snprintf(buf, sizeof buf, "%s", c.sText.c_str());
       ImGui::SetNextItemWidth(size.x);
+      if (!d->bDrawn && &c == FirstEdit(d)) ImGui::SetKeyboardFocusHere();
       if (ImGui::InputText("##edit", buf, sizeof buf)) {
         c.sText = buf;
         Post(d, DLG_COMMAND, k.nId, EN_CHANGE);
@@ -196,6 +204,7 @@ static void DrawDialog(PlatDialog* d, bool bDisabled, PlatDialog* pWantFocus, bo
       d->nPixelY = int(p.y);
     }
     if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) pImFocus = d;
+    d->bDrawn = true;
   }
   ImGui::End();
   if (!bOpen) Post(d, DLG_CLOSE, 0, 0);

@@ -101,7 +101,17 @@ inline void DrawWord(u8* pic, std::ptrdiff_t& d, u32& cx, u32 w, const u32* pal,
     if constexpr (Clip) cx += 8 * kClipStep;
     return;
   }
-  const bool inside = !Clip || !((cx | (cx + 7 * kClipStep)) & kClipOut);
+  bool inside = true;
+  if constexpr (Clip) {
+    const u32 first = cx & kClipOut, last = (cx + 7 * kClipStep) & kClipOut;
+    // Eight pixels cannot span the picture: both ends outside is all outside.
+    if (first && last) {
+      d += 8 * Bpp;
+      cx += 8 * kClipStep;
+      return;
+    }
+    inside = !(first | last);
+  }
   if (inside && !AnyTransparent(w)) {
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) PutPair<Bpp>(pic + d + 2 * k * Bpp, pairs[(w >> (8 * k)) & 0xFF]);

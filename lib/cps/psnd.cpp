@@ -69,7 +69,7 @@ s16 Clip(int v) { return static_cast<s16>(v < -32768 ? -32768 : (v > 32767 ? 327
 
 u8 PsndReadByte(u16 nAddress) {
   switch (nAddress) {
-    case 0xF001: return nYmStatus ^= 1;  // the program only polls for a change
+    case 0xF001: return nYmStatus ^= 1;  // alternating, so any wait on a status bit ends
     case 0xF002: return static_cast<u8>(MSM6295ReadStatus());
     case 0xF008: return PsndCode;
     case 0xF00A: return PsndFade;

@@ -1,6 +1,7 @@
-// End to end: the test cartridge run by quarnel-run, its PNG pictures checked
-// pixel by pixel against what the board's formats say the cartridge's tile
-// maps, row scroll, sprites, layer order and palette words must show.
+// End to end: the test cartridge run by quarnel-run, its PNG pictures (at 1
+// to 4 bytes per pixel) checked pixel by pixel against what the board's
+// formats say the cartridge's tile maps, row scroll, sprites, layer order and
+// palette words must show.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -249,7 +250,7 @@ TEST_P(CartPicture, NothingIsDrawnBeforeStartUp) {
     for (int x = 0; x < 384; x++) ASSERT_EQ(it->second.At(x, y), (Rgb{0, 0, 0})) << x << ", " << y;
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, CartPicture, ::testing::Values(2, 3, 4),
+INSTANTIATE_TEST_SUITE_P(Depths, CartPicture, ::testing::Values(1, 2, 3, 4),
                          [](const auto& info) { return std::to_string(info.param) + "bpp"; });
 
 
@@ -323,6 +324,21 @@ TEST_F(CartRun, WholeFrameHashes) {
     ASSERT_TRUE(frames.count(h.frame)) << key << " frame " << h.frame;
     EXPECT_EQ(frames[h.frame], h.crc) << key << " frame " << h.frame;
   }
+}
+
+// The Reset input restarts both processors (RAM and registers keep their
+// contents): the cartridge starts over, and 100 frames after the reset the
+// picture is the one of frame 100 after power-on.
+TEST_F(CartRun, ResetStartsTheCartridgeOver) {
+  std::string power, reset;
+  ASSERT_EQ(RunCart("--game ffight --frames 101 --hash", &power), 0);
+  ASSERT_EQ(RunCart("--game ffight --frames 251 --hash --input '150:Reset'", &reset), 0);
+  auto crc = [](const std::string& out, long frame) {
+    const std::string key = "frame " + std::to_string(frame) + " picture ";
+    const std::size_t at = out.find(key);
+    return at == std::string::npos ? std::string("none") : out.substr(at + key.size(), 8);
+  };
+  EXPECT_EQ(crc(reset, 250), crc(power, 100));
 }
 
 // A state saved after frame 299 and loaded into a fresh run carries on the

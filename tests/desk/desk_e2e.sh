@@ -189,6 +189,27 @@ awk -v m="$(convert "$WORK/closedmask.png" -format "%[fx:mean]" info:)" 'BEGIN {
   fail "the game list is still open after Cancel"
 [ "$(xdotool getwindowname "$WIN")" = "$TITLE" ] || fail "the running game changed"
 
+# The panel's "State" buttons: "Save" (dialog units 245,10) proposes the
+# game's name, Enter saves state/ffight.qs; "Load" (220,10) takes a typed name.
+if [ $GAME = 1 ]; then
+  xdotool mousemove --window "$WIN" 385 28 click 1
+  sleep 0.8
+  xdotool key Return
+  sleep 0.8
+  [ -s state/ffight.qs ] || fail "no state/ffight.qs after the panel's Save"
+  xdotool mousemove --window "$WIN" 348 28 click 1
+  sleep 0.8
+  xdotool type --delay 30 ffight
+  xdotool key Return
+  sleep 0.8
+  [ -z "$(window_of "Quarnel Error")" ] || fail "loading state/ffight.qs gave an error box"
+  # The game holds still while a state dialog is open, and runs again after it.
+  shot loaded1
+  sleep 0.5
+  shot loaded2
+  [ $MOVING = 0 ] || differ loaded1 loaded2 || fail "the game is still held after loading a state"
+fi
+
 # A polite end: the program leaves through its shutdown and writes its settings.
 kill -TERM $QPID
 for _ in $(seq 50); do
@@ -202,6 +223,6 @@ QPID=
 [ $rc = 0 ] || fail "exit code $rc"
 grep -q "^nVidWidth 640" cfg/quarnel.ini || fail "no configuration written at exit"
 [ $GAME = 1 ] && input_e2e_file
-[ $GAME = 1 ] && echo "PASS: picture at zoom 2 below a $PANEL-pixel panel, pause, input keys and rebinding, panel toggle, game list"
+[ $GAME = 1 ] && echo "PASS: picture at zoom 2 below a $PANEL-pixel panel, pause, input keys and rebinding, panel toggle, game list, state save and load"
 [ $GAME = 0 ] && echo "PASS (without a game): window at zoom 2 below a $PANEL-pixel panel, panel toggle, game list"
 exit 0

@@ -219,4 +219,42 @@ TEST_F(Games, EveryGameRunsTenFramesFromASyntheticSet) {
   }
 }
 
+// A state file from a stranger: every area filled with noise, then frames
+// with pictures at every depth.
+u32 nNoise = 1;
+int Noise(const MorvStateArea* a) {
+  u8* p = static_cast<u8*>(a->pBase);
+  for (u32 i = 0; i < a->nSize; ++i) {
+    nNoise = nNoise * 1103515245u + 12345u;
+    p[i] = static_cast<u8>(nNoise >> 16);
+  }
+  return 0;
+}
+
+TEST_F(Games, NoisyStateLoadsRunSafely) {
+  std::vector<s16> sound(2 * 368);
+  nMorvSampleRate = 22050;
+  nMorvSamplesPerFrame = 368;
+  for (const char* name : {"ffight", "sf2", "ghouls", "megaman"}) {
+    ASSERT_EQ(Start(name), 0) << name;
+    for (int round = 0; round < 3; ++round) {
+      MorvAreaCallback = Noise;
+      EXPECT_EQ(MorvDrvScanState(SCAN_VOLATILE | SCAN_WRITE, nullptr), 0);
+      MorvAreaCallback = [](const MorvStateArea*) { return 1; };
+      EXPECT_EQ(bCpsRecalcPal, 1);
+      for (int bpp = 1; bpp <= 4; ++bpp) {
+        nMorvPictureBpp = bpp;
+        nMorvPicturePitch = 384 * bpp;
+        pMorvPicture = picture.data();
+        pMorvSampleOut = sound.data();
+        EXPECT_EQ(MorvDrvRunFrame(), 0) << name;
+        pMorvPicture = nullptr;
+        pMorvSampleOut = nullptr;
+      }
+    }
+    MorvDrvStop();
+  }
+  nMorvSampleRate = nMorvSamplesPerFrame = 0;
+}
+
 }  // namespace

@@ -239,6 +239,17 @@ TEST_F(M68k, MaskedInterruptDoesNotWakeAStoppedProcessor) {
   EXPECT_EQ(M68kLive.nPc, Handler(28));
 }
 
+TEST_F(M68k, ResetEndsStop) {
+  Put(kCode, {0x4E72, 0x2000});  // STOP #$2000
+  M68kRun(0);
+  ASSERT_EQ(M68kLive.nIrq, 0x80u);
+  M68kReset();
+  M68kSetIrq(2);  // as a board's frame does: pending, masked after the reset
+  M68kRun(0);     // the program runs again: STOP lowers the mask and takes it
+  EXPECT_EQ(M68kLive.nPc, Handler(26));
+  EXPECT_EQ(Long(Sp() + 2), kCode + 4);
+}
+
 TEST_F(M68k, InterruptPriorityAgainstTheMask) {
   struct Case {
     u32 nMask, nLevel;

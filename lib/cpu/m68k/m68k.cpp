@@ -214,6 +214,7 @@ int M68kReset() {
   bM68kProgramRead = 0;
   A(7) = nSp;
   M68kLive.nSr = 0x27;
+  M68kLive.nIrq &= 7;  // a reset ends STOP; a pending level stays pending
   M68kLive.nVbr = 0;  // as a 68010 does; a 68000 never moves it
   M68kSetPc(nPc);
   return 0;

@@ -98,7 +98,7 @@ int M68kClose();       // stores the live registers back into the open processor
 // names; each 16 KB page from first's page on points at pHost + (page - first).
 int M68kMapMemory(u8* pHost, u32 nFirst, u32 nLast, int nFlags);
 int M68kSetPc(u32 a);  // moves the program counter, with the fetch base for it
-int M68kReset();       // SSP and PC from the fetch-mapped vectors at 0 and 4, SR 0x27xx
+int M68kReset();       // SSP and PC from the fetch-mapped vectors at 0 and 4, SR 0x27xx; ends STOP
 // Runs until the count goes below zero; returns the cycles done (the last
 // instruction may overshoot). A stopped processor returns the full count.
 int M68kRun(int nCycles);
