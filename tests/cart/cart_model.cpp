@@ -39,10 +39,15 @@ Model::Model(const Bank& bank, std::string layoutName, std::array<int, 3> dips, 
     for (int pen = 0; pen < 16; pen++) palette_[kPalettes[i] * 16 + pen] = kPalettes[i + 1 + pen];
 }
 
-int Model::P1(long t) const {
+// The games' frames release both of two opposite directions held together.
+int Model::Port(long t, int Hold::*field) const {
   int bits = 0;
   for (const Hold& h : holds_)
-    if (t >= h.from && t <= h.to) bits |= h.p1;
+    if (t >= h.from && t <= h.to) bits |= h.*field;
+  if (field != &Hold::sys) {
+    if ((bits & 3) == 3) bits &= ~3;
+    if ((bits & 12) == 12) bits &= ~12;
+  }
   return bits;
 }
 
@@ -82,8 +87,8 @@ std::vector<Model::Cell> Model::TextGrid(long f) const {
     for (std::size_t k = 0; k < std::size(kSounds); k += 2)
       if ((t & (CART_SOUND_PERIOD - 1)) == kSounds[k]) sound = kSounds[k + 1];
   put(CART_VAL_SOUND_X, CART_VAL_SOUND_Y, 2, hex(sound, 2));
-  // Ports read as the complement of what is pressed; nothing but player 1 is.
-  const int ports[4] = {~P1(f), 0xFF, 0xFF, 0xFF};
+  // Ports read as the complement of what is pressed.
+  const int ports[4] = {~P1(f), ~Port(f, &Hold::p2), ~Port(f, &Hold::sys), 0xFF};
   for (int k = 0; k < 4; k++) put(CART_VAL_IN_X0 + k * CART_VAL_IN_STEP, CART_VAL_IN_Y, 2, hex(ports[k], 2));
   for (int k = 0; k < 3; k++) put(CART_VAL_DIP_X0 + k * CART_VAL_DIP_STEP, CART_VAL_DIP_Y, 2, hex(~dips_[k], 2));
   static const char* const kNames[4] = {"SP", "S1", "S2", "S3"};

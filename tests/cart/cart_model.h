@@ -27,7 +27,9 @@ struct Rgb {
 // Controls held by the test, as the runner's --input holds them.
 struct Hold {
   long from, to;
-  int p1;  // bits of port 0x800001 pressed: 0 right, 1 left, 2 down, 3 up, 4-6 buttons
+  int p1;       // bits of port 0x800001 pressed: 0 right, 1 left, 2 down, 3 up, 4-6 buttons
+  int p2 = 0;   // port 0x800000, the same for player 2
+  int sys = 0;  // port 0x800018: 0, 1 coins, 2 service, 4, 5 starts, 6 diagnostic
 };
 
 class Model {
@@ -63,7 +65,8 @@ class Model {
   void Player(long t, int* px, int* py) const;
 
  private:
-  int P1(long t) const;
+  int Port(long t, int Hold::*bits) const;
+  int P1(long t) const { return Port(t, &Hold::p1); }
   std::vector<Cell> TextGrid(long f) const;
   std::vector<Sprite> Sprites(long t) const;
   int Scroll1Pen(const std::vector<Cell>& grid, int x, int y, int* colour) const;

@@ -266,14 +266,19 @@ TEST_F(CartRun, OtherLayoutsShowTheSamePicture) {
 }
 
 // Player 1's controls and a DIP switch, as the runner holds them: the sprite
-// moves a pixel a frame and flips with the buttons, the text shows the ports.
+// moves a pixel a frame and flips with the buttons (left and right held
+// together cancel), the text shows the ports, player 2's and the coin and
+// diagnostic bits among them.
 TEST_F(CartRun, PlayerOneMovesTheSprite) {
-  const std::vector<cart::Hold> holds = {{60, 79, 0x01}, {80, 89, 0x04}, {95, 100, 0x30}};
+  const std::vector<cart::Hold> holds = {{60, 79, 0x01},       {80, 89, 0x04},       {85, 100, 0x03},
+                                         {95, 100, 0x30},      {98, 100, 0, 0x08},   {99, 100, 0, 0, 0x41}};
   const cart::Model m(TheBank(), kFfight.layoutName, {0x5A, 0x03, 0x60}, holds);
   const std::string png = Scratch("player") + "/p.png";
   ASSERT_EQ(RunCart("--game ffight --frames 101 --png '" + png +
-                    "' --input '60-79:P1 Right' --input '80-89:P1 Down' --input '95-100:P1 Attack'"
-                    " --input '95-100:P1 Jump' --input '0:Dip A=0x5A'"),
+                    "' --input '60-79:P1 Right' --input '80-89:P1 Down' --input '85-100:P1 Left'"
+                    " --input '85-100:P1 Right' --input '95-100:P1 Attack' --input '95-100:P1 Jump'"
+                    " --input '98-100:P2 Up' --input '99-100:P1 Coin' --input '99-100:Diagnostic'"
+                    " --input '0:Dip A=0x5A'"),
             0);
   Image img;
   ASSERT_TRUE(ReadPng(png, &img));
@@ -282,8 +287,10 @@ TEST_F(CartRun, PlayerOneMovesTheSprite) {
   m.Player(99, &px, &py);
   ASSERT_EQ(px, CART_PLAYER_X0 + 20);
   ASSERT_EQ(py, CART_PLAYER_Y0 + 10);
-  EXPECT_EQ(m.Text(100, CART_VAL_IN_X0, CART_VAL_IN_Y), 'C');  // 0x800001 reads 0xCF
+  EXPECT_EQ(m.Text(100, CART_VAL_IN_X0 + 1, CART_VAL_IN_Y), 'F');  // 0x800001: 0xCF, left and right released
   EXPECT_EQ(m.Text(100, CART_VAL_DIP_X0, CART_VAL_DIP_Y), 'A');  // 0x80001A reads 0xA5
+  EXPECT_EQ(m.Text(100, CART_VAL_IN_X0 + CART_VAL_IN_STEP + 1, CART_VAL_IN_Y), '7');  // 0x800000: 0xF7
+  EXPECT_EQ(m.Text(100, CART_VAL_IN_X0 + 2 * CART_VAL_IN_STEP, CART_VAL_IN_Y), 'B');  // 0x800018: 0xBE
   for (int y = py - 2; y < py + 34; y++)
     for (int x = px - 2; x < px + 34; x++) ExpectPixel(m, fr, img, 4, x, y, "player sprite, flipped both ways");
   for (int y : {CART_VAL_IN_Y * 8 + 3, CART_VAL_DIP_Y * 8 + 3, CART_VAL_SPR_Y * 8 + 3})
