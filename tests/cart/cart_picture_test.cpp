@@ -299,6 +299,26 @@ TEST_F(CartRun, PlayerOneMovesTheSprite) {
     for (int x = 0; x < 384; x++) ExpectPixel(m, fr, img, 4, x, y, "text of the ports and position");
 }
 
+// Megaman's frame passes left and right held together on to the game; the
+// other families release both.
+TEST_F(CartRun, OppositeDirectionsReachMegamanOnly) {
+  const std::vector<cart::Hold> holds = {{50, 60, 0x03}, {50, 60, 0, 0x0C}};
+  for (const Game* g : {&kMegaman, &kFfight}) {
+    cart::Model m(TheBank(), g->layoutName, g->dips, holds);
+    m.CancelOpposites(g != &kMegaman);
+    const std::string png = Scratch(std::string("opposite-") + g->shortName) + "/p.png";
+    ASSERT_EQ(RunCart("--game " + std::string(g->shortName) + " --frames 61 --png '" + png +
+                      "' --input '50-60:P1 Left' --input '50-60:P1 Right' --input '50-60:P2 Up'"
+                      " --input '50-60:P2 Down'"),
+              0);
+    Image img;
+    ASSERT_TRUE(ReadPng(png, &img));
+    EXPECT_EQ(m.Text(60, CART_VAL_IN_X0 + 1, CART_VAL_IN_Y), g == &kMegaman ? 'C' : 'F') << g->shortName;
+    const auto fr = m.Picture(60);
+    for (int x = 0; x < 384; x++) ExpectPixel(m, fr, img, 4, x, CART_VAL_IN_Y * 8 + 3, g->shortName);
+  }
+}
+
 // Whole-frame CRCs of the raw picture (the runner's --hash), taken from
 // pictures that matched the checks above in every pixel: they guard against
 // regressions anywhere in the frame.
