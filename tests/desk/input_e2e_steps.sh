@@ -17,11 +17,17 @@ cart_cells() {  # shot cx cy cells name
   convert "$WORK/$5.png" -fill black +opaque "$CART_VALUE_RGB" -fill white -opaque "$CART_VALUE_RGB" "$WORK/$5.png"
 }
 
-# Holds a key (sent to the focused window as a real key press) for a moment.
-hold_key() {  # key shot-name
+# Holds a key (sent to the focused window as a real key press) until the
+# cartridge's cells cx..cx+cells-1 of row cy differ from those of the shot
+# BASE, or five seconds pass on a busy machine; then releases it.
+hold_until() {  # key shot-name cx cy cells name base
   xdotool keydown "$1"
-  sleep 0.4
-  shot "$2"
+  for _ in $(seq 25); do
+    sleep 0.2
+    shot "$2"
+    cart_cells "$2" "$3" "$4" "$5" "$6"
+    differ "$7" "$6" && break
+  done
   xdotool keyup "$1"
   sleep 0.3
 }
@@ -35,24 +41,21 @@ input_e2e_keys() {
   cart_cells in_idle 9 4 2 idle001
   cart_cells in_idle 23 4 2 idle018
   cart_cells in_idle 11 7 4 idlex
-  hold_key 5 in_coin
-  cart_cells in_coin 23 4 2 coin018
+  hold_until 5 in_coin 23 4 2 coin018 idle018
   differ idle018 coin018 || fail "holding 5 (P1 Coin) left the cartridge's 018 byte as it was"
-  hold_key 1 in_start
-  cart_cells in_start 23 4 2 start018
+  hold_until 1 in_start 23 4 2 start018 idle018
   differ idle018 start018 || fail "holding 1 (P1 Start) left the cartridge's 018 byte as it was"
   differ coin018 start018 || fail "coin and start show the same 018 byte"
-  xdotool keydown Right
-  sleep 0.5
-  shot in_right
-  xdotool keyup Right
-  sleep 0.3
+  hold_until Right in_right 11 7 4 rightx idlex
   cart_cells in_right 9 4 2 right001
-  cart_cells in_right 11 7 4 rightx
   differ idle001 right001 || fail "holding Right left the cartridge's 001 byte as it was"
   differ idlex rightx || fail "holding Right did not move the player sprite"
-  shot in_after
-  cart_cells in_after 23 4 2 after018
+  for _ in $(seq 25); do
+    shot in_after
+    cart_cells in_after 23 4 2 after018
+    differ idle018 after018 || break
+    sleep 0.2
+  done
   differ idle018 after018 && fail "the 018 byte did not return when the keys were released"
   return 0
 }
