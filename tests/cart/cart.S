@@ -19,6 +19,10 @@
 #define LCREG 0x66
 #define LAYEN (0x02 | 0x04 | 0x08)
 #define LAYOUT_NAME "SF2CE"
+#elif CART_LAYOUT == CART_LAYOUT_MEGAMAN
+#define LCREG 0x66
+#define LAYEN (0x02 | 0x04 | 0x08)
+#define LAYOUT_NAME "MEGAMAN"
 #elif CART_LAYOUT == CART_LAYOUT_GHOULS
 #define LCREG 0x66
 #define LAYEN (0x02 | 0x04 | 0x08)

@@ -19,6 +19,7 @@
 #define CART_LAYOUT_SF2CE 2
 #define CART_LAYOUT_SF2 3
 #define CART_LAYOUT_GHOULS 4
+#define CART_LAYOUT_MEGAMAN 5
 
 /* The start-up work (maps, palette, row-scroll table) is done before this frame. */
 #define CART_READY_BY 32
@@ -122,7 +123,7 @@
 #define CART_TEXT_TITLE_X 2
 #define CART_TEXT_TITLE_Y 1
 #define CART_TEXT_TITLE "QUARNEL TEST CARTRIDGE"
-#define CART_TEXT_LAYOUT_X 30 /* layout name ("FFIGHT", "SF2CE", "SF2", "GHOULS"), palette 3 */
+#define CART_TEXT_LAYOUT_X 30 /* layout name ("FFIGHT", "SF2CE", ...), palette 3 */
 #define CART_TEXT_LAYOUT_Y 1
 /* X-macro: CART_LABELS(L) calls L(cx, cy, palette, text) for each label. */
 #define CART_LABELS(L)                          \

@@ -44,7 +44,7 @@ int Model::Port(long t, int Hold::*field) const {
   int bits = 0;
   for (const Hold& h : holds_)
     if (t >= h.from && t <= h.to) bits |= h.*field;
-  if (field != &Hold::sys) {
+  if (cancel_ && field != &Hold::sys) {
     if ((bits & 3) == 3) bits &= ~3;
     if ((bits & 12) == 12) bits &= ~12;
   }
