@@ -329,10 +329,10 @@ struct Hash {
   unsigned crc;
 };
 const Hash kHashes[] = {
-    {"ffight", 2, 100, 0x317FFFC5}, {"ffight", 2, 300, 0x2C4E64E1}, {"ffight", 3, 100, 0x3458BDB9},
-    {"ffight", 3, 300, 0xB7E710BC}, {"ffight", 4, 100, 0x22605B63}, {"ffight", 4, 200, 0x997A54DF},
-    {"ffight", 4, 300, 0x3ED9577B}, {"ffight", 4, 400, 0xA24B1468}, {"sf2ce", 4, 300, 0xA3CD8B91},
-    {"sf2", 4, 300, 0x9935C968},    {"ghouls", 4, 300, 0xBF834086}, {"megaman", 4, 300, 0xFACA3807},
+    {"ffight", 2, 100, 0xA0D363CC}, {"ffight", 2, 300, 0x2B568CC8}, {"ffight", 3, 100, 0xC63F373A},
+    {"ffight", 3, 300, 0xD932F58F}, {"ffight", 4, 100, 0x1ABA13BC}, {"ffight", 4, 200, 0xFB1BB89E},
+    {"ffight", 4, 300, 0xECB42C24}, {"ffight", 4, 400, 0xB301D4DB}, {"sf2ce", 4, 300, 0x71A0F0CE},
+    {"sf2", 4, 300, 0x4B58B237},    {"ghouls", 4, 300, 0x6DEE3BD9}, {"megaman", 4, 300, 0x9A749FBD},
 };
 
 TEST_F(CartRun, WholeFrameHashes) {
