@@ -427,8 +427,8 @@ move_sprites:
         move.w  d3,(a0)+
         move.w  d4,d3           /* CART_STAR_W1 */
         mulu.w  #13,d3
-        andi.w  #0xFF,d3
-        addi.w  #16,d3
+        andi.w  #0x7F,d3
+        addi.w  #16+72,d3
         move.w  d3,(a0)+
         move.w  #CART_SPR_STAR,(a0)+
         move.w  d4,d3           /* CART_STAR_ATTR */

@@ -216,7 +216,7 @@
 #define CART_GLIDER_TILE CART_SPR_ARROW3
 #define CART_STARS 92
 #define CART_STAR_W0(k, f) (16 + (((k) * 41 + ((f) & 0xFFFF) * (1 + ((k) & 3))) & 511))
-#define CART_STAR_W1(k) (16 + (((k) * 13) & 0xFF))
+#define CART_STAR_W1(k) (16 + 72 + (((k) * 13) & 0x7F)) /* below the text's value rows */
 #define CART_STAR_ATTR(k) (4 + 2 * ((k) & 1))
 
 /* Sound codes sent through the latch (0x800181), repeating every 512 ticks:

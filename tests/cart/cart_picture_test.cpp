@@ -329,10 +329,10 @@ struct Hash {
   unsigned crc;
 };
 const Hash kHashes[] = {
-    {"ffight", 2, 100, 0xA0D363CC}, {"ffight", 2, 300, 0x2B568CC8}, {"ffight", 3, 100, 0xC63F373A},
-    {"ffight", 3, 300, 0xD932F58F}, {"ffight", 4, 100, 0x1ABA13BC}, {"ffight", 4, 200, 0xFB1BB89E},
-    {"ffight", 4, 300, 0xECB42C24}, {"ffight", 4, 400, 0xB301D4DB}, {"sf2ce", 4, 300, 0x71A0F0CE},
-    {"sf2", 4, 300, 0x4B58B237},    {"ghouls", 4, 300, 0x6DEE3BD9}, {"megaman", 4, 300, 0x9A749FBD},
+    {"ffight", 2, 100, 0x88225CCC}, {"ffight", 2, 300, 0x462DC9D9}, {"ffight", 3, 100, 0xF3AC6153},
+    {"ffight", 3, 300, 0xC2A0FC73}, {"ffight", 4, 100, 0x66120532}, {"ffight", 4, 200, 0x5E35DA02},
+    {"ffight", 4, 300, 0xF203270C}, {"ffight", 4, 400, 0x734A5367}, {"sf2ce", 4, 300, 0x6F17FBE6},
+    {"sf2", 4, 300, 0x55EFB91F},    {"ghouls", 4, 300, 0x735930F1}, {"megaman", 4, 300, 0x36104870},
 };
 
 TEST_F(CartRun, WholeFrameHashes) {
