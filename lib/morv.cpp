@@ -105,6 +105,7 @@ static int RomSpread(u8* pDest, int i, int nGap, bool bXor) {
   }
   if (nWrote < 0) nWrote = 0;
   if (nWrote > nLen) nWrote = nLen;
+  // A gap below 1 would pile every byte on the first one (or step backwards): contiguous.
   const size_t nStep = nGap < 1 ? 1 : static_cast<size_t>(nGap);
   for (int k = 0; k < nWrote; k++) {
     if (bXor) pDest[k * nStep] ^= pTemp[k];

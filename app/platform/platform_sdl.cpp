@@ -697,20 +697,31 @@ static void AudioCallback(void*, Uint8* pOut, int nLen) {
   }
 }
 
-int PlatAudioOpen(int nRate, int nBytes) {
-  PlatAudioClose();
-  if (nRate <= 0 || nBytes <= 0) return 1;
-  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO)) return 1;
+static SDL_AudioDeviceID OpenDevice(int nRate) {
+  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO)) return 0;
   SDL_AudioSpec want{}, have{};
   want.freq = nRate;
   want.format = AUDIO_S16LSB;
   want.channels = 2;
   want.samples = 256;  // small pieces keep the play position fine-grained
   want.callback = AudioCallback;
+  return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+}
+
+int PlatAudioOpen(int nRate, int nBytes) {
+  PlatAudioClose();
+  if (nRate <= 0 || nBytes <= 0) return 1;
   audioBuf.assign(size_t(nBytes), 0);
   nAudioPos = nAudioChunkPos = nAudioChunkLen = 0;
+  tAudioChunk = 0;
   nAudioBytesPerSec = nRate * 4;
-  nAudioDev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  nAudioDev = OpenDevice(nRate);
+  if (!nAudioDev && !SDL_getenv("SDL_AUDIODRIVER")) {
+    // No sound device: SDL's silent driver still plays in time, so sound keeps pacing.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    nAudioDev = OpenDevice(nRate);
+  }
   if (!nAudioDev) {
     audioBuf.clear();
     return 1;

@@ -19,6 +19,10 @@
 #define LCREG 0x66
 #define LAYEN (0x02 | 0x04 | 0x08)
 #define LAYOUT_NAME "SF2CE"
+#elif CART_LAYOUT == CART_LAYOUT_MEGAMAN
+#define LCREG 0x66
+#define LAYEN (0x02 | 0x04 | 0x08)
+#define LAYOUT_NAME "MEGAMAN"
 #elif CART_LAYOUT == CART_LAYOUT_GHOULS
 #define LCREG 0x66
 #define LAYEN (0x02 | 0x04 | 0x08)
@@ -285,15 +289,15 @@ init_rowscroll:
         dbra    d1,3b
         rts
 
-/* Static sprites in entries 1 on; entry 0 (player) and the glider after
- * them are written every frame; then the end marker. */
+/* Static sprites in entries 1 on; entry 0 (player), the glider and the
+ * stars after them are written every frame; then the end marker. */
 init_sprites:
         lea     CART_OBJ_ADDR+8,a0
         lea     sprites,a1
         moveq   #CART_SPRITES_COUNT*4-1,d1
 1:      move.w  (a1)+,(a0)+
         dbra    d1,1b
-        lea     8(a0),a0
+        lea     CART_OBJ_ADDR+(CART_SPRITES_COUNT+2+CART_STARS)*8,a0
         move.l  #0,(a0)+
         move.l  #0xFF00,(a0)
         rts
@@ -351,7 +355,8 @@ set_registers:
         move.w  d0,CART_PAL_ADDR+2*CART_TITLE_COLOUR
         rts
 
-/* Player 1 moves entry 0; the glider is entry CART_SPRITES_COUNT + 1. */
+/* Player 1 moves entry 0; the glider is entry CART_SPRITES_COUNT + 1, the
+ * stars follow it. */
 move_sprites:
         moveq   #0,d0
         move.b  0x800001,d0
@@ -407,7 +412,32 @@ move_sprites:
         move.w  d3,(a0)+
         move.w  #CART_GLIDER_Y+16,(a0)+
         move.w  #CART_GLIDER_TILE,(a0)+
-        move.w  #CART_GLIDER_ATTR,(a0)
+        move.w  #CART_GLIDER_ATTR,(a0)+
+        moveq   #0,d4           /* star k */
+        move.w  #CART_STARS-1,d5
+2:      move.w  d4,d3           /* CART_STAR_W0 */
+        mulu.w  #41,d3
+        move.w  d4,d2
+        andi.w  #3,d2
+        addq.w  #1,d2
+        mulu.w  d7,d2
+        add.w   d2,d3
+        andi.w  #511,d3
+        addi.w  #16,d3
+        move.w  d3,(a0)+
+        move.w  d4,d3           /* CART_STAR_W1 */
+        mulu.w  #13,d3
+        andi.w  #0x7F,d3
+        addi.w  #16+72,d3
+        move.w  d3,(a0)+
+        move.w  #CART_SPR_STAR,(a0)+
+        move.w  d4,d3           /* CART_STAR_ATTR */
+        andi.w  #1,d3
+        add.w   d3,d3
+        addq.w  #4,d3
+        move.w  d3,(a0)+
+        addq.w  #1,d4
+        dbra    d5,2b
         rts
 
 /* Hex digits of d3 into the cells from a0 on, palette 2: hex2 the low byte,

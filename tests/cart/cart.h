@@ -19,6 +19,7 @@
 #define CART_LAYOUT_SF2CE 2
 #define CART_LAYOUT_SF2 3
 #define CART_LAYOUT_GHOULS 4
+#define CART_LAYOUT_MEGAMAN 5
 
 /* The start-up work (maps, palette, row-scroll table) is done before this frame. */
 #define CART_READY_BY 32
@@ -62,6 +63,7 @@
 #define CART_SPR_ARROW21 0x209
 #define CART_SPR_ARROW12 0x20B
 #define CART_SPR_ARROW1 0x20C
+#define CART_SPR_STAR 0x20D   /* a 1x1 sparkle */
 
 /* Palette words: brightness in bits 12-15, then red, green, blue. */
 #define CART_PEN(i, r, g, b) (((i) << 12) | ((r) << 8) | ((g) << 4) | (b))
@@ -122,7 +124,7 @@
 #define CART_TEXT_TITLE_X 2
 #define CART_TEXT_TITLE_Y 1
 #define CART_TEXT_TITLE "QUARNEL TEST CARTRIDGE"
-#define CART_TEXT_LAYOUT_X 30 /* layout name ("FFIGHT", "SF2CE", "SF2", "GHOULS"), palette 3 */
+#define CART_TEXT_LAYOUT_X 30 /* layout name ("FFIGHT", "SF2CE", ...), palette 3 */
 #define CART_TEXT_LAYOUT_Y 1
 /* X-macro: CART_LABELS(L) calls L(cx, cy, palette, text) for each label. */
 #define CART_LABELS(L)                          \
@@ -194,8 +196,9 @@
  * them: x + 64, y + 16, tile, attribute (palette, flips 0x20/0x40, width - 1
  * << 8, height - 1 << 12). Entry 0 is the player (P1 moves it one pixel a
  * frame; button 1 flips it horizontally, button 2 vertically), the static
- * blocks follow, then a 3x3 arrow gliding right: word 0 = 16 + (F AND 511).
- * The table ends with word 3 = 0xFF00. */
+ * blocks follow, then a 3x3 arrow gliding right: word 0 = 16 + (F AND 511),
+ * then CART_STARS sparkles drifting right (star k: CART_STAR_W0, _W1,
+ * _ATTR): a hundred sprites in all. The table ends with word 3 = 0xFF00. */
 #define CART_PLAYER_X0 40
 #define CART_PLAYER_Y0 150
 #define CART_PLAYER_ATTR 0x1101
@@ -211,6 +214,10 @@
 #define CART_GLIDER_Y 176
 #define CART_GLIDER_ATTR 0x2207
 #define CART_GLIDER_TILE CART_SPR_ARROW3
+#define CART_STARS 92
+#define CART_STAR_W0(k, f) (16 + (((k) * 41 + ((f) & 0xFFFF) * (1 + ((k) & 3))) & 511))
+#define CART_STAR_W1(k) (16 + 72 + (((k) * 13) & 0x7F)) /* below the text's value rows */
+#define CART_STAR_ATTR(k) (4 + 2 * ((k) & 1))
 
 /* Sound codes sent through the latch (0x800181), repeating every 512 ticks:
  * (tick AND 511, code). A code stays on the latch for CART_SOUND_HOLD ticks,

@@ -44,7 +44,7 @@ int Model::Port(long t, int Hold::*field) const {
   int bits = 0;
   for (const Hold& h : holds_)
     if (t >= h.from && t <= h.to) bits |= h.*field;
-  if (field != &Hold::sys) {
+  if (cancel_ && field != &Hold::sys) {
     if ((bits & 3) == 3) bits &= ~3;
     if ((bits & 12) == 12) bits &= ~12;
   }
@@ -111,6 +111,9 @@ std::vector<Model::Sprite> Model::Sprites(long t) const {
   for (std::size_t k = 0; k < std::size(kStaticSprites); k += 4)
     s.push_back({kStaticSprites[k], kStaticSprites[k + 1], kStaticSprites[k + 2], kStaticSprites[k + 3]});
   s.push_back({16 + static_cast<int>(t & 511), CART_GLIDER_Y + 16, CART_GLIDER_TILE, CART_GLIDER_ATTR});
+  const int f = static_cast<int>(t);
+  for (int k = 0; k < CART_STARS; k++)
+    s.push_back({CART_STAR_W0(k, f), CART_STAR_W1(k), CART_SPR_STAR, CART_STAR_ATTR(k)});
   return s;
 }
 

@@ -61,6 +61,10 @@ class Model {
   // The colour as the runner's PNG holds it at the given bytes per pixel.
   Rgb Shown(const Pixel& p, int bpp) const;
 
+  // Whether the game's frame releases two opposite directions held together
+  // (every family but megaman's).
+  void CancelOpposites(bool b) { cancel_ = b; }
+
   // Player sprite position after tick t.
   void Player(long t, int* px, int* py) const;
 
@@ -79,6 +83,7 @@ class Model {
   std::array<int, 3> dips_;
   std::vector<Hold> holds_;
   std::array<int, 2048> palette_{};
+  bool cancel_ = true;
 };
 
 }  // namespace cart

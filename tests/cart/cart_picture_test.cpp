@@ -100,6 +100,7 @@ const Game kFfight{"ffight", "FFIGHT", {0x00, 0x03, 0x60}};
 const Game kSf2ce{"sf2ce", "SF2CE", {0x00, 0x03, 0x60}};
 const Game kSf2{"sf2", "SF2", {0x00, 0x03, 0x60}};
 const Game kGhouls{"ghouls", "GHOULS", {0x00, 0x00, 0x00}};
+const Game kMegaman{"megaman", "MEGAMAN", {0x00, 0x00, 0x00}};
 
 // Runs quarnel-run without sound; returns its exit status and stdout.
 int RunCart(const std::string& options, std::string* out = nullptr) { return cart::Run("--rate 0 " + options, out); }
@@ -257,9 +258,10 @@ INSTANTIATE_TEST_SUITE_P(Depths, CartPicture, ::testing::Values(1, 2, 3, 4),
 // The other layouts: other program splits, a 6 MB tile store with the
 // scroll layers' tiles at 0x400000, (sf2) another layer-control register
 // with other layer-enable bits, (ghouls) the 8-bit graphics loader and the
-// scroll tiles at 0x80000; the same picture but for the layout's name.
+// scroll tiles at 0x80000, (megaman) an 8 MB store and a 128 KB sound
+// program; the same picture but for the layout's name.
 TEST_F(CartRun, OtherLayoutsShowTheSamePicture) {
-  for (const Game* g : {&kSf2ce, &kSf2, &kGhouls}) {
+  for (const Game* g : {&kSf2ce, &kSf2, &kGhouls, &kMegaman}) {
     const cart::Model m(TheBank(), g->layoutName, g->dips);
     ExpectLines(m, Plain(*g, 4), 4, g->shortName);
   }
@@ -297,6 +299,26 @@ TEST_F(CartRun, PlayerOneMovesTheSprite) {
     for (int x = 0; x < 384; x++) ExpectPixel(m, fr, img, 4, x, y, "text of the ports and position");
 }
 
+// Megaman's frame passes left and right held together on to the game; the
+// other families release both.
+TEST_F(CartRun, OppositeDirectionsReachMegamanOnly) {
+  const std::vector<cart::Hold> holds = {{50, 60, 0x03}, {50, 60, 0, 0x0C}};
+  for (const Game* g : {&kMegaman, &kFfight}) {
+    cart::Model m(TheBank(), g->layoutName, g->dips, holds);
+    m.CancelOpposites(g != &kMegaman);
+    const std::string png = Scratch(std::string("opposite-") + g->shortName) + "/p.png";
+    ASSERT_EQ(RunCart("--game " + std::string(g->shortName) + " --frames 61 --png '" + png +
+                      "' --input '50-60:P1 Left' --input '50-60:P1 Right' --input '50-60:P2 Up'"
+                      " --input '50-60:P2 Down'"),
+              0);
+    Image img;
+    ASSERT_TRUE(ReadPng(png, &img));
+    EXPECT_EQ(m.Text(60, CART_VAL_IN_X0 + 1, CART_VAL_IN_Y), g == &kMegaman ? 'C' : 'F') << g->shortName;
+    const auto fr = m.Picture(60);
+    for (int x = 0; x < 384; x++) ExpectPixel(m, fr, img, 4, x, CART_VAL_IN_Y * 8 + 3, g->shortName);
+  }
+}
+
 // Whole-frame CRCs of the raw picture (the runner's --hash), taken from
 // pictures that matched the checks above in every pixel: they guard against
 // regressions anywhere in the frame.
@@ -307,10 +329,10 @@ struct Hash {
   unsigned crc;
 };
 const Hash kHashes[] = {
-    {"ffight", 2, 100, 0x317FFFC5}, {"ffight", 2, 300, 0x2C4E64E1}, {"ffight", 3, 100, 0x3458BDB9},
-    {"ffight", 3, 300, 0xB7E710BC}, {"ffight", 4, 100, 0x22605B63}, {"ffight", 4, 200, 0x997A54DF},
-    {"ffight", 4, 300, 0x3ED9577B}, {"ffight", 4, 400, 0xA24B1468}, {"sf2ce", 4, 300, 0xA3CD8B91},
-    {"sf2", 4, 300, 0x9935C968},    {"ghouls", 4, 300, 0xBF834086},
+    {"ffight", 2, 100, 0x88225CCC}, {"ffight", 2, 300, 0x462DC9D9}, {"ffight", 3, 100, 0xF3AC6153},
+    {"ffight", 3, 300, 0xC2A0FC73}, {"ffight", 4, 100, 0x66120532}, {"ffight", 4, 200, 0x5E35DA02},
+    {"ffight", 4, 300, 0xF203270C}, {"ffight", 4, 400, 0x734A5367}, {"sf2ce", 4, 300, 0x6F17FBE6},
+    {"sf2", 4, 300, 0x55EFB91F},    {"ghouls", 4, 300, 0x735930F1}, {"megaman", 4, 300, 0x36104870},
 };
 
 TEST_F(CartRun, WholeFrameHashes) {

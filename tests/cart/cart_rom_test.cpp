@@ -43,7 +43,8 @@ struct Game {
 const Game kGames[] = {{"ffight", "ffight.zip", "ffight"},
                        {"sf2ce", "sf2ce.zip", "sf2ce"},
                        {"sf2", "sf2.zip", "sf2"},
-                       {"ghouls", "ghouls.zip", "ghouls"}};
+                       {"ghouls", "ghouls.zip", "ghouls"},
+                       {"megaman", "megaman.zip", "megaman"}};
 void PrintTo(const Game& g, std::ostream* os) { *os << g.shortName; }
 
 class CartZip : public ::testing::TestWithParam<Game> {
@@ -81,7 +82,7 @@ std::vector<Piece> ProgramPieces(const std::string& game) {
     return {{0, 1, 2}, {1, 0, 2}, {2, 0x40001, 2}, {3, 0x40000, 2}, {4, 0x80000, 1}};
   if (game == "ghouls")
     return {{0, 1, 2}, {1, 0, 2}, {2, 0x40001, 2}, {3, 0x40000, 2}, {4, 0x80000, 1, true}};
-  if (game == "sf2ce") return {{0, 0, 1}, {1, 0x80000, 1}, {2, 0x100000, 1}};
+  if (game == "sf2ce" || game == "megaman") return {{0, 0, 1}, {1, 0x80000, 1}, {2, 0x100000, 1}};
   std::vector<Piece> sf2;
   for (u32 i = 0; i < 8; i++) sf2.push_back({i, (i / 2) * 0x40000 + ((i & 1) ^ 1), 2});
   return sf2;
@@ -113,6 +114,7 @@ std::vector<Group> GraphicsGroups(const std::string& game) {
   if (game == "ffight") return {{5, 4, kBank}};
   if (game == "sf2ce") return {{3, 4, kBank}, {7, 4, 0}, {11, 4, kBank}};
   if (game == "ghouls") return {{5, 4, kBank / 4}, {9, 8, 0}, {17, 8, kBank / 4}};
+  if (game == "megaman") return {{4, 4, kBank}, {8, 4, 0}, {12, 4, 0}, {16, 4, 0}};
   return {{8, 4, kBank}, {12, 4, 0}, {16, 4, kBank}};
 }
 

@@ -62,6 +62,7 @@ S1_BLOCK = 0x7F
 S2_BLANK, S2_SOLID, S2_HOLED = 0x100, 0x101, 0x102
 S3_DIAMOND, S3_RING, S3_DOME = 0x100, 0x101, 0x102
 SPR_SHEET = 0x200  # sprite tile numbers run 16 per sheet row
+SPR_STAR = 0x20D
 ARROWS = [  # (first tile, width, height) in tiles
     (0x200, 4, 4), (0x204, 3, 3), (0x207, 2, 2), (0x209, 2, 1), (0x20B, 1, 2), (0x20C, 1, 1)]
 
@@ -172,6 +173,12 @@ def draw_sprites(bank):
                 pen = arrow(x, y, w, h)
                 tile = first + 16 * (y // 16) + x // 16
                 bank.put(tile * 128, 16, x % 16, y % 16, pen)
+    for y in range(16):  # a four-pointed sparkle
+        for x in range(16):
+            dx, dy = abs(2 * x - 15), abs(2 * y - 15)
+            d = min(dx, dy) * 4 + max(dx, dy)
+            if d <= 15:
+                bank.put(SPR_STAR * 128, 16, x, y, 14 - d * 12 // 16)
 
 
 def build():

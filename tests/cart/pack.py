@@ -63,6 +63,17 @@ LAYOUTS = {
         'z80': ('09', 0x10000),
         'samples': [('18', 0x20000), ('19', 0x20000)],
     },
+    # Entry 3 of the game's list is an empty row: no file.
+    'megaman': {
+        'prog': [('rcma_23b.rom', 0x80000, 'words', 0), ('rcma_22b.rom', 0x80000, 'words', 0x80000),
+                 ('rcma_21a.rom', 0x80000, 'words', 0x100000)],
+        'gfx': [(['rcm_01.rom', 'rcm_02.rom', 'rcm_03.rom', 'rcm_04.rom'], 'word', gfx.BANK_LEN),
+                (['rcm_05.rom', 'rcm_06.rom', 'rcm_07.rom', 'rcm_08.rom'], 'word', 0),
+                (['rcm_10.rom', 'rcm_11.rom', 'rcm_12.rom', 'rcm_13.rom'], 'word', 0),
+                (['rcm_14.rom', 'rcm_15.rom', 'rcm_16.rom', 'rcm_17.rom'], 'word', 0)],
+        'z80': ('rcm_09.rom', 0x20000),
+        'samples': [('rcm_18.rom', 0x20000), ('rcm_19.rom', 0x20000)],
+    },
     # The store ends up as: 0x000000 the first quarter of ROMs 5-8 (sprites),
     # 0x080000 ROMs 17-24 (the scroll layers' tiles, at 0x80000), then the
     # rest of ROMs 5-8 and ROMs 9-16. Both hold the bank's first 512 KB.

@@ -1,6 +1,9 @@
 // The run loop's pacing, the frame step and its input hooks, the key
 // commands, pausing, and a game start that fails.
+#include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 #include "front_fixture.h"
 
@@ -156,6 +159,68 @@ TEST_F(AppTest, WorkingFolderComesFromAQuotedProgramPath) {
   ASSERT_NE(getcwd(szNow, sizeof szNow), nullptr);
   EXPECT_STREQ(szNow, "/tmp");
   ASSERT_EQ(chdir(szWas), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The demo cartridge started for real: title, window size, picture format,
+// drawn frames reaching the window and sound frames reaching the pending buffer.
+class DemoGameTest : public FrontTest {
+ protected:
+  std::filesystem::path dir, was;
+  void SetUp() override {
+    FrontTest::SetUp();
+    was = std::filesystem::current_path();
+    dir = std::filesystem::temp_directory_path() / ("qdemo" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "cfg");
+    std::filesystem::current_path(dir);
+  }
+  void TearDown() override {
+    AppStopGame();
+    FrontTest::TearDown();
+    std::filesystem::current_path(was);
+    std::filesystem::remove_all(dir);
+  }
+};
+
+TEST_F(DemoGameTest, StartsDrawsAndSoundsThroughTheFrontEnd) {
+  if (!std::filesystem::exists(QUARNEL_ROMS "ffight.zip")) GTEST_SKIP() << "no demo cartridge at " QUARNEL_ROMS;
+  std::snprintf(szAppRomPath, sizeof szAppRomPath, "%s", QUARNEL_ROMS);
+  ASSERT_EQ(ScrnInit(), 0);
+  ASSERT_EQ(DSoundInit(), 0);
+  nMorvSampleRate = nDSoundSamRate;
+  nMorvSamplesPerFrame = nDSoundSegLen;
+  ASSERT_EQ(AppStartGame(1), 0);
+  EXPECT_TRUE(bGameRunning);
+  EXPECT_EQ(fake.sTitle, "Final Fight (World) - QMX CPS-1");
+  EXPECT_EQ(fake.moved.right - fake.moved.left, 768 + 8);  // 384 at zoom 2 and the frame
+  EXPECT_EQ(nMorvPictureBpp, 4);
+  EXPECT_EQ(nMorvLayerMask, 0xFF);
+
+  int nBlits = fake.nBlits;
+  for (int i = 0; i < 30; i++) AppRunFrame(true, false);
+  EXPECT_EQ(fake.nBlits, nBlits + 30);
+  EXPECT_EQ(pMorvPicture, nullptr);  // lent only while a frame draws
+  bool bLit = false;
+  for (u8 b : fake.surfaces[0]->mem) bLit |= b != 0;
+  EXPECT_TRUE(bLit);
+
+  // Sound-paced frames render into the pending segment.
+  bool bSound = false;
+  for (int i = 0; i < 120 && !bSound; i++) {
+    AppSegmentFrame(false);
+    for (int k = 0; k < nDSoundSegLen * 2; k++) bSound |= pDSoundNextSound[k] != 0;
+  }
+  EXPECT_TRUE(bSound);
+  EXPECT_EQ(pMorvSampleOut, nullptr);
+
+  AppStopGame();
+  EXPECT_FALSE(bGameRunning);
+  EXPECT_EQ(nMorvDrvActive, ~0u);
+  EXPECT_EQ(pDtoImage, nullptr);
+  EXPECT_TRUE(std::filesystem::exists("cfg/ffight.ini"));
 }
 
 }  // namespace
