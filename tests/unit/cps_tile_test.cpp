@@ -273,3 +273,50 @@ TEST_F(TileDraw, WildRowShiftsStayInsideThePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// The vector renderers (where the processor has them) and the portable ones
+// draw the same bytes and give the same result, for every slot and depth,
+// over tiles with every mix of transparent and opaque words.
+TEST_F(TileDraw, VectorAndPortableRenderersAgree) {
+  if (!CpsTileVector(1)) GTEST_SKIP() << "no vector renderers on this processor";
+  std::mt19937 rng(11);
+  auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int depth = 1; depth <= 4; ++depth) {
+    SetDepth(depth);
+    for (int slot = 0; slot < 32; ++slot) {
+      const int flags = slot & 0x1E;
+      const int s = Size(flags);
+      for (int trial = 0; trial < 8; ++trial) {
+        const int o = rnd(0, 255) * 512, flip = (slot & 1) | (rnd(0, 1) << 1);
+        for (int y = 0; y < s; ++y)
+          for (int x = 0; x < s; ++x) {
+            const int kind = (x / 8 + y + trial) % 3;  // whole words opaque, clear or mixed
+            SetTilePixel(o, s, x, y, kind == 0 ? rnd(0, 14) : kind == 1 ? 15 : rnd(13, 15));
+          }
+        for (int k = 0; k < 32; ++k) shifts[k] = static_cast<s16>(rnd(-60, 60));
+        const int x = rnd(-s - 70, kW + 10), y = rnd(-s - 2, kH + 2);
+        std::vector<u8> want;
+        int wantResult = 0;
+        for (int vector : {0, 1}) {
+          CpsTileVector(vector);
+          std::fill(buf.begin(), buf.end(), cpstest::kCanary);
+          Clear();
+          const int got = Draw(flags, x, y, o, flip);
+          if (!vector) {
+            want = buf;
+            wantResult = got;
+          } else {
+            EXPECT_EQ(got, wantResult) << "depth " << depth << " slot " << slot << " at " << x << "," << y;
+            EXPECT_TRUE(buf == want) << "depth " << depth << " slot " << slot << " at " << x << "," << y;
+          }
+        }
+        std::memset(CpsGfx + o, 0xFF, 512);
+      }
+    }
+  }
+  CpsTileVector(1);
+}
+
+}  // namespace
