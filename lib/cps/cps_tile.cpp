@@ -32,12 +32,24 @@ constexpr u32 kClipStep = 0x7FFF;
 constexpr u32 kClipOut = 0x20004000;
 constexpr u32 kClipBaseX = 0x4000017F, kClipBaseY = 0x400000DF;
 
-// Prepared by CpsTileDraw for the renderer.
-const u8* pTileSrc = nullptr;
-int nTileStride = 0;
-std::ptrdiff_t nTileDest = 0;  // byte offset of the tile's first row in the picture
+// A request as CpsTileDraw prepares it for the renderer.
+struct TileJob {
+  u8* pic;
+  std::ptrdiff_t dest;  // byte offset of the tile's first row in the picture
+  const u8* tile;  // the tile's first row in the store
+  const u8* src;   // the first row drawn
+  int stride, pitch;
+  const u32* pal;
+  const s16* shifts;
+  u32 clipX, clipY;
+  int x;
+};
 
+// A slot of a renderer table: checks, prepares and draws the request.
 using Renderer = int (*)();
+
+template <int Bpp, int Size, bool Flip, bool Clip, bool Shift>
+int SlotPortable();
 
 template <int Bpp>
 inline void Put(u8* d, u32 c) {
@@ -136,8 +148,15 @@ struct PortablePen {
     return {p, Pairs<Bpp>(p)};
   }
 
+  template <int Bpp, int Size, bool Flip, bool Clip, bool Shift>
+  static int Slot() {
+    return SlotPortable<Bpp, Size, Flip, Clip, Shift>();
+  }
+
   template <int Bpp, bool Clip, bool Flip>
-  void Word(u8* pic, std::ptrdiff_t& d, u32& cx, u32 raw) const {
+  void Word(u8* pic, std::ptrdiff_t& d, u32& cx, const u8* src) const {
+    u32 raw;
+    std::memcpy(&raw, src, 4);
     if (raw == 0xFFFFFFFFu) return SkipWord<Bpp, Clip>(d, cx);
     const u32 w = DrawOrder<Flip>(raw);
     int where = 0;
@@ -155,6 +174,9 @@ struct PortablePen {
 #ifdef CPS_TILE_VECTOR
 #define CPS_VECTOR_FN __attribute__((target("avx2")))
 
+template <int Bpp, int Size, bool Flip, bool Clip, bool Shift>
+CPS_VECTOR_FN __attribute__((flatten, noinline)) int SlotVector();
+
 // Vector pen (AVX2): a word's eight pens are spread over eight lanes, looked
 // up in the palette's two halves held in registers, and blended with the
 // picture under the mask of non-transparent pens, without a branch.
@@ -166,6 +188,11 @@ struct VectorPen {
   CPS_VECTOR_FN static VectorPen Make(const u32* p) {
     return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8)), p};
+  }
+
+  template <int Bpp, int Size, bool Flip, bool Clip, bool Shift>
+  CPS_VECTOR_FN static int Slot() {
+    return SlotVector<Bpp, Size, Flip, Clip, Shift>();
   }
 
   // Lane k's shift that brings the pen of picture pixel k to bits 0-3.
@@ -222,40 +249,96 @@ struct VectorPen {
     if constexpr (Bpp == 4) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
   }
 
+  // Lane k's column counter, from the word's first one.
+  CPS_VECTOR_FN static __m256i Columns(u32 cx) {
+    return _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(cx)),
+                            _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(kClipStep)));
+  }
+
   template <int Bpp, bool Clip, bool Flip>
-  CPS_VECTOR_FN void Word(u8* pic, std::ptrdiff_t& d, u32& cx, u32 raw) const {
+  CPS_VECTOR_FN void Word(u8* pic, std::ptrdiff_t& d, u32& cx, const u8* src) const {
+    int where = 0;
     if constexpr (Clip) {
-      const int where = WordClip(cx);
+      where = WordClip(cx);
       if (where == 2) return SkipWord<Bpp, Clip>(d, cx);
-      if (where == 1) return DrawPixels<Bpp, Clip>(pic, d, cx, DrawOrder<Flip>(raw), pal);
     }
-    const __m256i w = _mm256_set1_epi32(static_cast<int>(raw));
-    const __m256i shifts = PenShifts<Flip>();
-    const __m256i pen = _mm256_srlv_epi32(w, shifts);  // vpermd reads bits 0-2
-    const __m256i top = _mm256_sllv_epi32(w, _mm256_sub_epi32(_mm256_set1_epi32(28), shifts));  // pen in bits 28-31
-    const __m256 colour = _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(lo, pen)),
-                                           _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(hi, pen)),
-                                           _mm256_castsi256_ps(top));
-    const __m256i clear = _mm256_cmpeq_epi32(_mm256_srai_epi32(top, 28), _mm256_set1_epi32(-1));  // pen 15
-    u8* const p = pic + d;
-    Store<Bpp>(p, _mm256_blendv_epi8(Pack<Bpp>(_mm256_castps_si256(colour)), Load<Bpp>(p), Pack<Bpp>(clear)));
+    u32 raw;
+    std::memcpy(&raw, src, 4);
+    const __m256i pen = _mm256_srlv_epi32(_mm256_set1_epi32(static_cast<int>(raw)), PenShifts<Flip>());  // vpermd reads bits 0-2
+    const __m256i top = _mm256_slli_epi32(pen, 28);  // the pen alone, in bits 28-31
+    const __m256i colour = _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(lo, pen)),
+                                                                _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(hi, pen)),
+                                                                _mm256_castsi256_ps(top)));
+    const __m256i clear = _mm256_cmpeq_epi32(top, _mm256_set1_epi32(static_cast<int>(0xF0000000u)));  // pen 15
+    if (Clip && where == 1) {
+      // Straddling the edge: only the pixels inside are touched, one by one.
+      const __m256i inside = _mm256_cmpeq_epi32(_mm256_and_si256(Columns(cx), _mm256_set1_epi32(kClipOut)), _mm256_setzero_si256());
+      alignas(32) u32 c[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(c), colour);
+      for (u32 m = static_cast<u32>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(clear, inside)))); m; m &= m - 1) {
+        const int k = __builtin_ctz(m);
+        Put<Bpp>(pic + (d + k * Bpp), c[k]);
+      }
+    } else {
+      u8* const p = pic + d;
+      Store<Bpp>(p, _mm256_blendv_epi8(Pack<Bpp>(colour), Load<Bpp>(p), Pack<Bpp>(clear)));
+    }
     SkipWord<Bpp, Clip>(d, cx);
   }
 };
 #endif
 
+// The complement of a row's words ORed together: 0 when every pixel is pen 15.
+template <int Size>
+inline u64 RowInk(const u8* src) {
+  if constexpr (Size == 8) {
+    u32 w;
+    std::memcpy(&w, src, 4);
+    return ~w;
+  } else {
+    u64 w[Size / 16];
+    std::memcpy(w, src, sizeof w);
+    u64 all = ~u64{0};
+    for (u64 v : w) all &= v;
+    return ~all;
+  }
+}
+
+// Whether some pixel of a whole tile (from its first row in the store) is not
+// pen 15. Rows of 8 and 16 pixels lie 8 bytes apart, of 32 pixels 16 apart, so
+// only an 8 x 8 tile has bytes between its rows that it does not use.
+template <int Size>
+inline bool TileInked(const u8* tile) {
+  if constexpr (Size == 8) {
+    u32 all = ~0u;
+    for (int r = 0; r < 8; ++r) {
+      u32 w;
+      std::memcpy(&w, tile + 8 * r, 4);
+      all &= w;
+    }
+    return all != ~0u;
+  } else {
+    u64 w[Size * Size / 16];
+    std::memcpy(w, tile, sizeof w);
+    u64 all = ~u64{0};
+    for (u64 v : w) all &= v;
+    return all != ~u64{0};
+  }
+}
+
 template <class Pen, int Bpp, int Size, bool Flip, bool Clip, bool Shift>
-inline int RenderWith() {
+inline int RenderWith(const TileJob& job) {
   constexpr int kWords = Size / 8;
-  u8* const pic = pMorvPicture;
-  const Pen pen = Pen::template Make<Bpp>(CpsTilePal);
-  const int pitch = nMorvPicturePitch;
-  const s16* shifts = CpsTileRowShift;
-  const u8* src = pTileSrc;
-  std::ptrdiff_t row = nTileDest;
-  u32 cy = nCpsClipY;
-  u32 seen = 0;  // OR of the complemented words read
-  for (int y = 0; y < Size; ++y, src += nTileStride, row += pitch) {
+  u8* const pic = job.pic;
+  const Pen pen = Pen::template Make<Bpp>(job.pal);
+  const s16* shifts = job.shifts;
+  const u8* src = job.src;
+  std::ptrdiff_t row = job.dest;
+  const int stride = job.stride, pitch = job.pitch;
+  u32 cy = job.clipY;
+  // Unclipped, every row is read: the whole tile answers at once.
+  u64 ink = Clip ? 0 : TileInked<Size>(job.tile);
+  for (int y = 0; y < Size; ++y, src += stride, row += pitch) {
     int shift = 0;
     if constexpr (Shift) shift = *shifts++;
     if constexpr (Clip) {
@@ -263,58 +346,126 @@ inline int RenderWith() {
       cy += kClipStep;
       if (out) continue;
     }
-    u32 w[kWords];
-#pragma GCC unroll 4
-    for (int k = 0; k < kWords; ++k) {
-      std::memcpy(&w[k], src + 4 * k, 4);
-      seen |= ~w[k];
-    }
+    if constexpr (Clip) ink |= RowInk<Size>(src);
     if constexpr (Clip && Shift) {
       // A row shifted far off the picture is read but not drawn, which also
       // keeps its column counter inside the range where it is exact.
-      const int x = nCpsTileX + shift;
+      const int x = job.x + shift;
       if (x <= -Size || x >= kWidth) continue;
     }
     std::ptrdiff_t d = row + static_cast<std::ptrdiff_t>(shift) * Bpp;
     u32 cx = 0;
-    if constexpr (Clip) cx = nCpsClipX + static_cast<u32>(shift) * kClipStep;
+    if constexpr (Clip) cx = job.clipX + static_cast<u32>(shift) * kClipStep;
 #pragma GCC unroll 4
-    for (int k = 0; k < kWords; ++k) pen.template Word<Bpp, Clip, Flip>(pic, d, cx, w[Flip ? kWords - 1 - k : k]);
+    for (int k = 0; k < kWords; ++k) pen.template Word<Bpp, Clip, Flip>(pic, d, cx, src + 4 * (Flip ? kWords - 1 - k : k));
   }
-  return seen == 0;
+  return ink == 0;
+}
+
+// Bytes a tile of size s covers in the store, from its first row's start.
+constexpr int TileBytes(int s) { return s == 32 ? 31 * 16 + 16 : (s - 1) * 8 + s / 2; }
+
+// A clipped request that cannot reach the picture. A shifted row may reach it
+// from anywhere along its line, so only its rows are bounded; the layers never
+// ask for more.
+template <int Size, bool Shift>
+inline bool Beyond(int x, int y) {
+  if (!Shift && (x < -Size || x >= kWidth)) return true;
+  return y < -Size || y >= kHeight || x < -0x10000 || x > 0x10000;
+}
+
+// An unclipped request that lies wholly inside the picture, every row shift
+// included.
+template <int Size, bool Shift>
+inline bool Fits(int x, int y, const s16* shifts) {
+  int lo = 0, hi = 0;
+  if constexpr (Shift) {
+    lo = hi = shifts[0];
+    for (int k = 1; k < Size; ++k) {
+      lo = shifts[k] < lo ? shifts[k] : lo;
+      hi = shifts[k] > hi ? shifts[k] : hi;
+    }
+  }
+  return x + lo >= 0 && x + hi + Size <= kWidth && y >= 0 && y + Size <= kHeight;
+}
+
+// One slot: checks the request, prepares it and draws it. The checks are
+// those of its own size, clip and shift, and the renderer's state stays in
+// registers.
+template <class Pen, int Bpp, int Size, bool Flip, bool Clip, bool Shift>
+inline int Entry() {
+  const int x = nCpsTileX, y = nCpsTileY;
+  if (Clip && Beyond<Size, Shift>(x, y)) return 0;
+  const int offset = nCpsTileOffset &= nCpsGfxMask;
+  // Past the end of the store, or a tile that would run past it: not in it.
+  if (offset > nCpsGfxLen - TileBytes(Size) || !CpsGfx) return 1;
+  u8* const pic = pMorvPicture;
+  const s16* const shifts = CpsTileRowShift;
+  if (!pic || !CpsTilePal || (Shift && !shifts)) return 0;
+  if constexpr (!Clip) {
+    // Unclipped requests must lie wholly inside the picture; any other is
+    // drawn clipped so that no pixel lands outside it.
+    if (!Fits<Size, Shift>(x, y, shifts)) return Beyond<Size, Shift>(x, y) ? 0 : Pen::template Slot<Bpp, Size, Flip, true, Shift>();
+  }
+  const int pitch = nMorvPicturePitch;
+  TileJob job{pic,
+              static_cast<std::ptrdiff_t>(y) * pitch + static_cast<std::ptrdiff_t>(x) * Bpp,
+              CpsGfx + offset,
+              CpsGfx + offset,
+              Size == 32 ? 16 : 8,
+              pitch,
+              CpsTilePal,
+              shifts,
+              0,
+              0,
+              x};
+  if constexpr (Clip) {
+    job.clipX = nCpsClipX = static_cast<u32>(x) * kClipStep + kClipBaseX;
+    job.clipY = nCpsClipY = static_cast<u32>(y) * kClipStep + kClipBaseY;
+  }
+  if (nCpsTileFlip & 2) {
+    job.src += (Size - 1) * job.stride;
+    job.stride = -job.stride;
+  }
+  return RenderWith<Pen, Bpp, Size, Flip, Clip, Shift>(job);
 }
 
 template <int Bpp, int Size, bool Flip, bool Clip, bool Shift>
-int Render() {
-  return RenderWith<PortablePen, Bpp, Size, Flip, Clip, Shift>();
+__attribute__((noinline)) int SlotPortable() {
+  return Entry<PortablePen, Bpp, Size, Flip, Clip, Shift>();
 }
 
 #ifdef CPS_TILE_VECTOR
-// Everything the vector renderer calls is compiled into it, for AVX2.
+// Everything the vector slot calls is compiled into it, for AVX2.
 template <int Bpp, int Size, bool Flip, bool Clip, bool Shift>
-CPS_VECTOR_FN __attribute__((flatten)) int RenderVector() {
-  return RenderWith<VectorPen, Bpp, Size, Flip, Clip, Shift>();
+CPS_VECTOR_FN __attribute__((flatten, noinline)) int SlotVector() {
+  return Entry<VectorPen, Bpp, Size, Flip, Clip, Shift>();
 }
 #endif
 
-int RenderNone() { return 0; }
+// Size class 2 draws nothing; its result follows the checks that come first.
+template <bool Clip, bool Shift>
+int SlotNone() {
+  if (Clip && Beyond<24, Shift>(nCpsTileX, nCpsTileY)) return 0;
+  nCpsTileOffset &= nCpsGfxMask;
+  return nCpsTileOffset >= nCpsGfxLen ? 1 : 0;
+}
 
 // Slot bits: 0 horizontal flip, 1 clip, 2 row shift, 3-4 size class.
 template <bool Vector, int Bpp, int Slot>
 constexpr Renderer Pick() {
   constexpr int kClass = (Slot >> 3) & 3;
+  constexpr bool kFlip = (Slot & 1) != 0, kClip = (Slot & 2) != 0, kShift = (Slot & 4) != 0;
   if constexpr (kClass == 2) {
-    return RenderNone;
+    return SlotNone<kClip, kShift>;
   } else {
     constexpr int kSize = kClass == 0 ? 8 : kClass == 1 ? 16 : 32;
-    constexpr bool kFlip = (Slot & 1) != 0, kClip = (Slot & 2) != 0, kShift = (Slot & 4) != 0;
 #ifdef CPS_TILE_VECTOR
-    if constexpr (Vector) return RenderVector<Bpp, kSize, kFlip, kClip, kShift>;
+    if constexpr (Vector) return SlotVector<Bpp, kSize, kFlip, kClip, kShift>;
 #endif
-    return Render<Bpp, kSize, kFlip, kClip, kShift>;
+    return SlotPortable<Bpp, kSize, kFlip, kClip, kShift>;
   }
 }
-
 template <bool Vector, int Bpp, std::size_t... Slot>
 constexpr std::array<Renderer, 32> MakeTable(std::index_sequence<Slot...>) {
   return {Pick<Vector, Bpp, static_cast<int>(Slot)>()...};
@@ -342,8 +493,6 @@ int nCpsTileBpp = 1;        // depth of the current table; the destination steps
 bool bTileVector = false;   // the current table is the vector one
 bool bTileWantVector = true;
 
-// Bytes a tile of size s covers in the store, from its first row's start.
-constexpr int TileBytes(int s) { return s == 32 ? 31 * 16 + 16 : (s - 1) * 8 + s / 2; }
 
 }  // namespace
 
@@ -365,53 +514,5 @@ int CpsTileVector(int bWanted) {
 }
 
 int CpsTileDraw() {
-  const int s = 8 + (nCpsTileFlags & 0x18);
-  int flags = nCpsTileFlags & 0x1E;
-  const int x = nCpsTileX, y = nCpsTileY;
-  if (flags & CPS_TILE_CLIP) {
-    // A shifted row may reach the picture from anywhere along its line, so
-    // only its rows are bounded; the layers never ask for more.
-    if (!(flags & CPS_TILE_SHIFT) && (x < -s || x >= kWidth)) return 0;
-    if (y < -s || y >= kHeight || x < -0x10000 || x > 0x10000) return 0;
-  }
-  nCpsTileOffset &= nCpsGfxMask;
-  if (nCpsTileOffset >= nCpsGfxLen) return 1;
-  if (s == 24) return RenderNone();
-  // A tile that would run past the end of the store is not in it either.
-  if (nCpsTileOffset > nCpsGfxLen - TileBytes(s) || !CpsGfx) return 1;
-  if (!pMorvPicture || !CpsTilePal || ((flags & CPS_TILE_SHIFT) && !CpsTileRowShift)) return 0;
-
-  if (!(flags & CPS_TILE_CLIP)) {
-    // Unclipped requests must lie wholly inside the picture; any other is
-    // drawn clipped so that no pixel lands outside it.
-    int lo = 0, hi = 0;
-    if (flags & CPS_TILE_SHIFT) {
-      lo = hi = CpsTileRowShift[0];
-      for (int k = 1; k < s; ++k) {
-        lo = CpsTileRowShift[k] < lo ? CpsTileRowShift[k] : lo;
-        hi = CpsTileRowShift[k] > hi ? CpsTileRowShift[k] : hi;
-      }
-    }
-    if (x + lo < 0 || x + hi + s > kWidth || y < 0 || y + s > kHeight) {
-      if (x < -0x10000 || x > 0x10000 || y < -s || y >= kHeight) return 0;
-      if (!(flags & CPS_TILE_SHIFT) && (x < -s || x >= kWidth)) return 0;
-      flags |= CPS_TILE_CLIP;
-    }
-  }
-  if (flags & CPS_TILE_CLIP) {
-    nCpsClipX = static_cast<u32>(x) * kClipStep + kClipBaseX;
-    nCpsClipY = static_cast<u32>(y) * kClipStep + kClipBaseY;
-  }
-
-  const u8* src = CpsGfx + nCpsTileOffset;
-  int stride = s == 32 ? 16 : 8;
-  if (nCpsTileFlip & 2) {
-    src += (s - 1) * stride;
-    stride = -stride;
-  }
-  pTileSrc = src;
-  nTileStride = stride;
-  nTileDest = static_cast<std::ptrdiff_t>(y) * nMorvPicturePitch +
-              static_cast<std::ptrdiff_t>(x) * nCpsTileBpp;
-  return CpsTileCur[flags | (nCpsTileFlip & 1)]();
+  return CpsTileCur[(nCpsTileFlags & 0x1E) | (nCpsTileFlip & 1)]();
 }
