@@ -33,16 +33,16 @@ inline int MapWord(const u8* pMap, int nOff) {
   return v;
 }
 
-// One tile of a layer, skipped when its offset is the layer's last blank tile.
-// A tile is remembered as blank only when all its rows lay inside the picture:
-// a clipped tile reports only on the rows it drew.
-inline void LayerTile(int& nBlank, int nOffset, int nSize, int nFlags, int nAttr, int nBank) {
+// One tile of a layer at (nCpsTileX, y), skipped when its offset is the
+// layer's last blank tile. A tile is remembered as blank only when all its rows
+// lay inside the picture: a clipped tile reports only on the rows it drew.
+inline void LayerTile(int& nBlank, int nOffset, int y, int nSize, int nFlags, int nAttr, int nBank) {
   if (nOffset == nBlank) return;
   nCpsTileFlags = nFlags;
   nCpsTileOffset = nOffset;
   CpsTilePal = CpsPal + 16 * (nBank + (nAttr & 0x1F));
   nCpsTileFlip = (nAttr >> 5) & 3;
-  if (CpsTileDraw() && nCpsTileY >= 0 && nCpsTileY + nSize <= kHeight) nBlank = nOffset;
+  if (CpsTileDraw() && y >= 0 && y + nSize <= kHeight) nBlank = nOffset;
 }
 
 // Scroll 1 (8 x 8) and scroll 3 (32 x 32) differ only in these numbers.
@@ -57,24 +57,27 @@ struct PlainLayer {
 constexpr PlainLayer kScroll1Layer = {0x0C, 0x0E, 0x02, 3, 27, 47, 0x20, 8, 7, 0x1F, 0xFFFF, 6, CPS_TILE_8, 0x20};
 constexpr PlainLayer kScroll3Layer = {0x14, 0x16, 0x06, 5, 6, 11, 0x38, 8, 5, 0x07, 0x3FFF, 9, CPS_TILE_32, 0x60};
 
-int DrawPlain(const PlainLayer& l) {
-  const u8* map = MapBase(l.nMapReg);
+template <const PlainLayer& L>
+int DrawPlain() {
+  const u8* map = MapBase(L.nMapReg);
   if (!map) return 1;
-  const int x = CpsRegWord(CpsSaveReg, l.nXReg) + 0x40;
-  const int y = CpsRegWord(CpsSaveReg, l.nYReg) + 0x10;
-  const int size = 1 << l.nShift, fine = size - 1;
+  const int x = CpsRegWord(CpsSaveReg, L.nXReg) + 0x40;
+  const int y = CpsRegWord(CpsSaveReg, L.nYReg) + 0x10;
+  constexpr int size = 1 << L.nShift, fine = size - 1;
+  const int firstRow = (y >> L.nShift) + 1, firstCol = (x >> L.nShift) + 1;
   int blank = -1;
-  for (int i = -1; i <= l.nRows; ++i) {
-    const int row = ((y >> l.nShift) + 1 + i) & 0x3F;
-    const int rowOff = ((row & l.nBandMask) << l.nBandShift) | ((row & l.nRowMask) << 2);
-    nCpsTileY = size * (i + 1) - (y & fine);
-    for (int j = -1; j <= l.nCols; ++j) {
-      const int col = ((x >> l.nShift) + 1 + j) & 0x3F;
-      const int off = rowOff | (col << l.nColShift);
-      const bool inside = j >= 0 && j < l.nCols && i >= 0 && i < l.nRows;
+  for (int i = -1; i <= L.nRows; ++i) {
+    const int row = (firstRow + i) & 0x3F;
+    const u8* rowMap = map + (((row & L.nBandMask) << L.nBandShift) | ((row & L.nRowMask) << 2));
+    const int tileY = size * (i + 1) - (y & fine);
+    nCpsTileY = tileY;
+    const bool rowInside = i >= 0 && i < L.nRows;
+    for (int j = -1; j <= L.nCols; ++j) {
+      const u8* entry = rowMap + (((firstCol + j) & 0x3F) << L.nColShift);
+      const bool inside = rowInside && j >= 0 && j < L.nCols;
       nCpsTileX = size * (j + 1) - (x & fine);
-      const int tile = nCpsGfxScroll + ((MapWord(map, off) & l.nCodeMask) << l.nCodeShift);
-      LayerTile(blank, tile, size, l.nSizeFlag | (inside ? 0 : CPS_TILE_CLIP), MapWord(map, off + 2), l.nBank);
+      const int tile = nCpsGfxScroll + ((MapWord(entry, 0) & L.nCodeMask) << L.nCodeShift);
+      LayerTile(blank, tile, tileY, size, L.nSizeFlag | (inside ? 0 : CPS_TILE_CLIP), MapWord(entry, 2), L.nBank);
     }
   }
   return 0;
@@ -93,13 +96,13 @@ inline int Scroll2RowY(int r) { return 16 * r - (nCpsScroll2Y & 15); }
 void Scroll2Tile(int row, int col, int nFlags) {
   const int off = Scroll2Entry(row, col);
   const int tile = nCpsGfxScroll + MapWord(CpsScroll2Map, off) * 128;
-  LayerTile(nCpsScroll2Blank, tile, 16, CPS_TILE_16 | nFlags, MapWord(CpsScroll2Map, off + 2), 0x40);
+  LayerTile(nCpsScroll2Blank, tile, nCpsTileY, 16, CPS_TILE_16 | nFlags, MapWord(CpsScroll2Map, off + 2), 0x40);
 }
 
 }  // namespace
 
-int CpsScroll1Draw() { return DrawPlain(kScroll1Layer); }
-int CpsScroll3Draw() { return DrawPlain(kScroll3Layer); }
+int CpsScroll1Draw() { return DrawPlain<kScroll1Layer>(); }
+int CpsScroll3Draw() { return DrawPlain<kScroll3Layer>(); }
 
 int CpsScroll2Prep() {
   for (int r = 0; r < 15; ++r) {

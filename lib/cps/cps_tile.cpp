@@ -318,10 +318,12 @@ inline bool TileInked(const u8* tile) {
     }
     return all != ~0u;
   } else {
-    u64 w[Size * Size / 16];
-    std::memcpy(w, tile, sizeof w);
     u64 all = ~u64{0};
-    for (u64 v : w) all &= v;
+    for (int k = 0; k < Size * Size / 16; ++k) {
+      u64 w;
+      std::memcpy(&w, tile + 8 * k, 8);
+      all &= w;
+    }
     return all != ~u64{0};
   }
 }
