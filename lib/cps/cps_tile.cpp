@@ -328,9 +328,15 @@ inline bool TileInked(const u8* tile) {
   }
 }
 
+template <int Bpp, int Size, bool Flip, bool Clip, class Pen>
+inline void DrawRow(const Pen& pen, u8* pic, std::ptrdiff_t d, u32 cx, const u8* src) {
+  constexpr int kWords = Size / 8;
+#pragma GCC unroll 4
+  for (int k = 0; k < kWords; ++k) pen.template Word<Bpp, Clip, Flip>(pic, d, cx, src + 4 * (Flip ? kWords - 1 - k : k));
+}
+
 template <class Pen, int Bpp, int Size, bool Flip, bool Clip, bool Shift>
 inline int RenderWith(const TileJob& job) {
-  constexpr int kWords = Size / 8;
   u8* const pic = job.pic;
   const Pen pen = Pen::template Make<Bpp>(job.pal);
   const s16* shifts = job.shifts;
@@ -357,9 +363,15 @@ inline int RenderWith(const TileJob& job) {
     }
     std::ptrdiff_t d = row + static_cast<std::ptrdiff_t>(shift) * Bpp;
     u32 cx = 0;
-    if constexpr (Clip) cx = job.clipX + static_cast<u32>(shift) * kClipStep;
-#pragma GCC unroll 4
-    for (int k = 0; k < kWords; ++k) pen.template Word<Bpp, Clip, Flip>(pic, d, cx, src + 4 * (Flip ? kWords - 1 - k : k));
+    if constexpr (Clip) {
+      cx = job.clipX + static_cast<u32>(shift) * kClipStep;
+      // A row whose first and last pixels are inside lies wholly inside.
+      if (!((cx | (cx + (Size - 1) * kClipStep)) & kClipOut)) {
+        DrawRow<Bpp, Size, Flip, false>(pen, pic, d, cx, src);
+        continue;
+      }
+    }
+    DrawRow<Bpp, Size, Flip, Clip>(pen, pic, d, cx, src);
   }
   return ink == 0;
 }
