@@ -53,12 +53,16 @@ int CpsPalUpdate(const u8* pSrc, int bRecalc) {
     std::memcpy(CpsPalSrc, pSrc, CPS_PAL_COUNT * sizeof(u16));
     return CpsPalCalcAll();
   }
-  for (int i = 0; i < CPS_PAL_COUNT; ++i) {
-    u16 c;
-    std::memcpy(&c, pSrc + 2 * i, 2);
-    if (c != CpsPalSrc[i]) {
-      CpsPalSrc[i] = c;
-      CpsPal[i] = Convert(c, i);
+  // Most frames change few colours: whole palettes that match are passed by.
+  for (int p = 0; p < CPS_PAL_COUNT; p += 16) {
+    if (std::memcmp(pSrc + 2 * p, CpsPalSrc + p, 32) == 0) continue;
+    for (int i = p; i < p + 16; ++i) {
+      u16 c;
+      std::memcpy(&c, pSrc + 2 * i, 2);
+      if (c != CpsPalSrc[i]) {
+        CpsPalSrc[i] = c;
+        CpsPal[i] = Convert(c, i);
+      }
     }
   }
   return 0;
