@@ -37,6 +37,7 @@ int PlatGuiInit(SDL_Window* pWindow, SDL_Renderer* pRenderer) {
   st.WindowPadding = ImVec2(0, 0);
   st.ItemSpacing = ImVec2(4, 2);
   st.ItemInnerSpacing = ImVec2(3, 2);
+  st.AntiAliasedLines = st.AntiAliasedFill = false;
   st.Colors[ImGuiCol_WindowBg].w = 1.0f;  // opaque, as dialogs are (and cheaper to draw)
   ImGui_ImplSDL2_InitForSDLRenderer(pWindow);
   ImGui_ImplSDLRenderer_Init(pRenderer);
