@@ -13,6 +13,7 @@
 #include "platform/gui.h"
 
 static bool bGui = false;
+static ImFont* pNarrowFont = nullptr;  // for a label too long for its control
 static PlatDialog* pImFocus = nullptr;  // the dialog ImGui had focused after the last frame
 
 int PlatGuiInit(SDL_Window* pWindow, SDL_Renderer* pRenderer) {
@@ -25,10 +26,14 @@ int PlatGuiInit(SDL_Window* pWindow, SDL_Renderer* pRenderer) {
   // A proportional face near the dialogs' own 8-point font keeps the texts inside
   // their controls; without it the built-in font does.
   static const char* const faces[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+  pNarrowFont = nullptr;
   for (const char* f : faces)
     if (FILE* h = std::fopen(f, "rb")) {
       std::fclose(h);
-      if (io.Fonts->AddFontFromFileTTF(f, 12.0f)) break;
+      if (io.Fonts->AddFontFromFileTTF(f, 12.0f)) {
+        pNarrowFont = io.Fonts->AddFontFromFileTTF(f, 10.5f);
+        break;
+      }
     }
   ImGui::StyleColorsClassic();
   ImGuiStyle& st = ImGui::GetStyle();
@@ -135,7 +140,13 @@ static void DrawControl(PlatDialog* d, PlatControl& c, float fTop) {
       break;
     case CTL_CHECK: {
       bool b = c.bChecked;  // plain box: the program sets the mark when it hears the click
+      // The face is wider than the dialogs' own: a label that would be cut drops a size.
+      const ImGuiStyle& st = ImGui::GetStyle();
+      bool bNarrow = pNarrowFont && ImGui::GetFrameHeight() + st.ItemInnerSpacing.x +
+                                            ImGui::CalcTextSize(c.sText.c_str()).x > size.x;
+      if (bNarrow) ImGui::PushFont(pNarrowFont);
       if (ImGui::Checkbox(c.sText.c_str(), &b)) Post(d, DLG_COMMAND, k.nId, BN_CLICKED);
+      if (bNarrow) ImGui::PopFont();
       break;
     }
     case CTL_LABEL:
