@@ -1,4 +1,5 @@
 // The window's sizing rule and title, the panel's controls and the game list.
+#include <algorithm>
 #include <cstring>
 
 #include "front_fixture.h"
@@ -157,6 +158,38 @@ TEST_F(ScrnTest, GameListChoices) {
     EXPECT_EQ(GameSelect(), c.nChosen);
     EXPECT_EQ(nMorvDrvActive, ~0u);  // restored after filling the list
   }
+}
+
+}  // namespace
+
+namespace {
+
+// While the game list is open, a second click on the panel's "Load" is not
+// another list inside the first.
+int nListsSeen = 0, nIdleCalls = 0;
+int ReentryUser(const PlatMsg& m) {
+  if (m.nKind != MSG_ENTERIDLE) return ScrnProc(m);
+  int nLists = 0;
+  for (PlatDialog* d : PlatDialogList()) nLists += d->sCaption == "Quarnel - Select Game";
+  nListsSeen = std::max(nListsSeen, nLists);
+  PlatDialog* pList = PlatDialogList().back();
+  if (nIdleCalls++ == 0)
+    PlatPost(PlatDialogMessage(pPanel, DLG_COMMAND, 1006, BN_CLICKED));  // "Load" again
+  else
+    PlatPost(PlatDialogMessage(pList, DLG_COMMAND, ID_CANCEL, BN_CLICKED));
+  return 0;
+}
+
+TEST_F(FrontTest, TheGameListCannotBeOpenedTwice) {
+  ASSERT_EQ(ScrnInit(), 0);
+  fake.pProc = ReentryUser;
+  nListsSeen = nIdleCalls = 0;
+  PlatDlgClick(pPanel, 1006);
+  EXPECT_EQ(nListsSeen, 1);
+  EXPECT_GE(nIdleCalls, 2);
+  EXPECT_FALSE(bGameRunning);  // cancelled: nothing started
+  // The owner is disabled while the list runs: its click is dropped, not kept for later.
+  for (const PlatMsg& m : fake.queue) EXPECT_FALSE(m.nKind == MSG_DIALOG && m.pDialog == pPanel);
 }
 
 }  // namespace
