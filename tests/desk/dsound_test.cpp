@@ -156,3 +156,22 @@ TEST_F(DSoundTest, TheFilterRingCarriesOverBetweenSegments) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrontTest, PumpFiltersEachNewSegmentWhenTheBassFilterIsOn) {
+  bAppBassFilter = 1;
+  ASSERT_EQ(DSoundInit(), 0);  // the ring starts from silence
+  DSoundFrameCallback = [](bool) {
+    for (int i = 0; i < nDSoundSegLen * 2; i++) pDSoundNextSound[i] = 1000;
+    return 0;
+  };
+  fake.nAudioPos = 368 * 4;  // segment 1: one new segment
+  nDSoundLastSeg = 0;
+  DSoundPump();
+  EXPECT_EQ(pDSoundNextSound[0], 1000 * 170 >> 14);
+  EXPECT_EQ(pDSoundNextSound[2 * 367], 2449);
+  bAppBassFilter = 0;
+}
+
+}  // namespace
