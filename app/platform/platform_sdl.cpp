@@ -644,11 +644,13 @@ static SDL_Texture* ShownTexture(PlatSurface* s) {
 static void Present() {
   if (!pRenderer) return;
   SDL_SetRenderDrawColor(pRenderer, 0, 0, 0, 255);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(pRenderer, &w, &h);
+  int nBlackAbove = h;  // rows that are black before the dialogs are drawn
   if (pShown && pShown->pTex) {
     // Black only around the picture; the picture covers the rest.
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(pRenderer, &w, &h);
     const SDL_Rect& p = shownRect;
+    nBlackAbove = std::max(0, p.y);
     SDL_Rect border[4] = {{0, 0, w, p.y}, {0, p.y + p.h, w, h - p.y - p.h}, {0, p.y, p.x, p.h},
                           {p.x + p.w, p.y, w - p.x - p.w, p.h}};
     SDL_RenderFillRects(pRenderer, border, 4);
@@ -656,7 +658,7 @@ static void Present() {
   } else {
     SDL_RenderClear(pRenderer);
   }
-  PlatGuiRender();
+  PlatGuiRender(bSoftRenderer ? &nBlackAbove : nullptr);
   SDL_RenderPresent(pRenderer);
   tLastPresent = SDL_GetTicks();
   if (bInPaint) bPaintPresented = true;
