@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,8 @@
 #include "platform/gui.h"
 
 static bool bGui = false;
+static SDL_Renderer* pGuiRenderer = nullptr;
+static ImFont* pNarrowFont = nullptr;  // for a label too long for its control
 static PlatDialog* pImFocus = nullptr;  // the dialog ImGui had focused after the last frame
 
 int PlatGuiInit(SDL_Window* pWindow, SDL_Renderer* pRenderer) {
@@ -25,10 +28,14 @@ int PlatGuiInit(SDL_Window* pWindow, SDL_Renderer* pRenderer) {
   // A proportional face near the dialogs' own 8-point font keeps the texts inside
   // their controls; without it the built-in font does.
   static const char* const faces[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+  pNarrowFont = nullptr;
   for (const char* f : faces)
     if (FILE* h = std::fopen(f, "rb")) {
       std::fclose(h);
-      if (io.Fonts->AddFontFromFileTTF(f, 12.0f)) break;
+      if (io.Fonts->AddFontFromFileTTF(f, 12.0f)) {
+        pNarrowFont = io.Fonts->AddFontFromFileTTF(f, 10.5f);
+        break;
+      }
     }
   ImGui::StyleColorsClassic();
   ImGuiStyle& st = ImGui::GetStyle();
@@ -37,16 +44,100 @@ int PlatGuiInit(SDL_Window* pWindow, SDL_Renderer* pRenderer) {
   st.WindowPadding = ImVec2(0, 0);
   st.ItemSpacing = ImVec2(4, 2);
   st.ItemInnerSpacing = ImVec2(3, 2);
+  st.AntiAliasedLines = st.AntiAliasedFill = false;
   st.Colors[ImGuiCol_WindowBg].w = 1.0f;  // opaque, as dialogs are (and cheaper to draw)
   ImGui_ImplSDL2_InitForSDLRenderer(pWindow);
   ImGui_ImplSDLRenderer_Init(pRenderer);
+  pGuiRenderer = pRenderer;
   bGui = true;
   pImFocus = nullptr;
   return 0;
 }
 
+// ---- The drawn dialogs kept as a texture
+// A software renderer rasterises every triangle of every dialog on every frame,
+// which costs more than the emulation itself; the panel rarely changes.
+
+static SDL_Texture* pGuiKept = nullptr;
+static int nKeptW = 0, nKeptH = 0;
+static u64 nKeptHash = 0;
+
+static void ForgetKept() {
+  if (pGuiKept) SDL_DestroyTexture(pGuiKept);
+  pGuiKept = nullptr;
+  nKeptW = nKeptH = 0;
+}
+
+static u64 HashBytes(u64 h, const void* p, size_t n) {
+  const u8* b = static_cast<const u8*>(p);
+  for (; n >= 8; n -= 8, b += 8) {
+    u64 w;
+    std::memcpy(&w, b, 8);
+    h = (h ^ w) * 0x100000001B3ull;
+    h ^= h >> 29;
+  }
+  for (; n; n--) h = (h ^ *b++) * 0x100000001B3ull;
+  return h;
+}
+
+// Everything the draw lists would put on the screen, and how far down they reach.
+static u64 DrawDataHash(const ImDrawData* dd, float* pBottom) {
+  u64 h = 0xCBF29CE484222325ull;
+  float fBottom = 0;
+  for (int n = 0; n < dd->CmdListsCount; n++) {
+    const ImDrawList* l = dd->CmdLists[n];
+    for (const ImDrawVert& v : l->VtxBuffer) fBottom = std::max(fBottom, v.pos.y);
+    h = HashBytes(h, l->VtxBuffer.Data, size_t(l->VtxBuffer.Size) * sizeof(ImDrawVert));
+    h = HashBytes(h, l->IdxBuffer.Data, size_t(l->IdxBuffer.Size) * sizeof(ImDrawIdx));
+    for (const ImDrawCmd& c : l->CmdBuffer) {
+      ImTextureID t = c.GetTexID();
+      h = HashBytes(h, &c.ClipRect, sizeof c.ClipRect);
+      h = HashBytes(h, &t, sizeof t);
+      h = HashBytes(h, &c.VtxOffset, sizeof c.VtxOffset);
+      h = HashBytes(h, &c.IdxOffset, sizeof c.IdxOffset);
+      h = HashBytes(h, &c.ElemCount, sizeof c.ElemCount);
+      if (c.UserCallback) fBottom = 1e9f;  // nothing to compare: draw it directly
+    }
+  }
+  *pBottom = fBottom;
+  return h;
+}
+
+// Draws from the kept texture when the dialogs allow it; false when they must be drawn directly.
+static bool DrawKept(ImDrawData* dd, int nAbove) {
+  float fBottom = 0;
+  u64 h = DrawDataHash(dd, &fBottom);
+  int w = 0, hgt = int(std::ceil(fBottom - 0.5f));  // rows whose pixel centres the dialogs reach
+  SDL_GetRendererOutputSize(pGuiRenderer, &w, nullptr);
+  if (fBottom <= 0 || hgt > nAbove || w <= 0) return false;
+  if (!pGuiKept || w != nKeptW || hgt != nKeptH) {
+    ForgetKept();
+    pGuiKept = SDL_CreateTexture(pGuiRenderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, hgt);
+    if (!pGuiKept) return false;
+    nKeptW = w;
+    nKeptH = hgt;
+    nKeptHash = ~h;
+  }
+  if (h != nKeptHash) {
+    SDL_Texture* pWas = SDL_GetRenderTarget(pGuiRenderer);
+    if (SDL_SetRenderTarget(pGuiRenderer, pGuiKept) != 0) {
+      ForgetKept();
+      return false;
+    }
+    SDL_SetRenderDrawColor(pGuiRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(pGuiRenderer);
+    ImGui_ImplSDLRenderer_RenderDrawData(dd);
+    SDL_SetRenderTarget(pGuiRenderer, pWas);
+    nKeptHash = h;
+  }
+  SDL_Rect r{0, 0, nKeptW, nKeptH};
+  SDL_RenderCopy(pGuiRenderer, pGuiKept, &r, &r);
+  return true;
+}
+
 int PlatGuiExit() {
   if (!bGui) return 1;
+  ForgetKept();
   ImGui_ImplSDLRenderer_Shutdown();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();
@@ -134,7 +225,13 @@ static void DrawControl(PlatDialog* d, PlatControl& c, float fTop) {
       break;
     case CTL_CHECK: {
       bool b = c.bChecked;  // plain box: the program sets the mark when it hears the click
+      // The face is wider than the dialogs' own: a label that would be cut drops a size.
+      const ImGuiStyle& st = ImGui::GetStyle();
+      bool bNarrow = pNarrowFont && ImGui::GetFrameHeight() + st.ItemInnerSpacing.x +
+                                            ImGui::CalcTextSize(c.sText.c_str()).x > size.x;
+      if (bNarrow) ImGui::PushFont(pNarrowFont);
       if (ImGui::Checkbox(c.sText.c_str(), &b)) Post(d, DLG_COMMAND, k.nId, BN_CLICKED);
+      if (bNarrow) ImGui::PopFont();
       break;
     }
     case CTL_LABEL:
@@ -210,7 +307,7 @@ static void DrawDialog(PlatDialog* d, bool bDisabled, PlatDialog* pWantFocus, bo
   if (!bOpen) Post(d, DLG_CLOSE, 0, 0);
 }
 
-void PlatGuiRender() {
+void PlatGuiRender(const int* pReuseAbove) {
   if (!bGui || !PlatGuiActive()) return;
   ImGui_ImplSDLRenderer_NewFrame();
   ImGui_ImplSDL2_NewFrame();
@@ -231,7 +328,7 @@ void PlatGuiRender() {
   for (PlatDialog* d : order)
     if (d->bVisible) DrawDialog(d, bModal && !d->bModal, pWant, bAsked);
   ImGui::Render();
-  ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+  if (!pReuseAbove || !DrawKept(ImGui::GetDrawData(), *pReuseAbove)) ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
   // What the user clicked on decides the keyboard's owner, unless the program just chose.
   if (!bAsked && pImFocus != pBefore) PlatDialogNoteFocus(pImFocus);
 }

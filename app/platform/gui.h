@@ -8,4 +8,7 @@ int PlatGuiExit();
 bool PlatGuiEvent(const SDL_Event* e);  // true when ImGui looked at the event
 bool PlatGuiWantsMouse();
 bool PlatGuiActive();   // some dialog is visible
-void PlatGuiRender();   // build and draw this frame's dialogs
+// Builds and draws this frame's dialogs. With pReuseAbove (software renderers
+// only), dialogs lying wholly above that row over a black background are drawn
+// once into a texture and only copied while they stay the same.
+void PlatGuiRender(const int* pReuseAbove = nullptr);

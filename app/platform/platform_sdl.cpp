@@ -580,17 +580,26 @@ int PlatSurfaceClear(PlatSurface* s) {
   return 0;
 }
 
-template <typename T>
-static void Expand(const u8* pSrc, int nSrcPitch, int w, int h, u8* pDst, int nDstPitch, int kx, int ky) {
-  const size_t nLine = size_t(w) * kx * sizeof(T);
+// The zoom is a compile-time constant so that the widening loop vectorises:
+// this runs on every frame the software renderer shows.
+template <typename T, int Kx>
+static void ExpandBy(const u8* pSrc, int nSrcPitch, int w, int h, u8* pDst, int nDstPitch, int ky) {
+  const size_t nLine = size_t(w) * Kx * sizeof(T);
   for (int y = 0; y < h; y++) {
     const T* s = reinterpret_cast<const T*>(pSrc + size_t(y) * nSrcPitch);
     u8* pLine = pDst + size_t(y) * ky * size_t(nDstPitch);
     T* d = reinterpret_cast<T*>(pLine);
     for (int x = 0; x < w; x++)
-      for (int k = 0; k < kx; k++) *d++ = s[x];
+      for (int k = 0; k < Kx; k++) d[x * Kx + k] = s[x];
     for (int r = 1; r < ky; r++) std::memcpy(pLine + size_t(r) * nDstPitch, pLine, nLine);
   }
+}
+
+template <typename T>
+static void Expand(const u8* pSrc, int nSrcPitch, int w, int h, u8* pDst, int nDstPitch, int kx, int ky) {
+  using Fn = void (*)(const u8*, int, int, int, u8*, int, int);
+  static constexpr Fn kBy[4] = {ExpandBy<T, 1>, ExpandBy<T, 2>, ExpandBy<T, 3>, ExpandBy<T, 4>};
+  kBy[kx - 1](pSrc, nSrcPitch, w, h, pDst, nDstPitch, ky);
 }
 
 // The texture to show at shownRect: the surface's own, or its whole-number zoom.
@@ -635,11 +644,13 @@ static SDL_Texture* ShownTexture(PlatSurface* s) {
 static void Present() {
   if (!pRenderer) return;
   SDL_SetRenderDrawColor(pRenderer, 0, 0, 0, 255);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(pRenderer, &w, &h);
+  int nBlackAbove = h;  // rows that are black before the dialogs are drawn
   if (pShown && pShown->pTex) {
     // Black only around the picture; the picture covers the rest.
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(pRenderer, &w, &h);
     const SDL_Rect& p = shownRect;
+    nBlackAbove = std::max(0, p.y);
     SDL_Rect border[4] = {{0, 0, w, p.y}, {0, p.y + p.h, w, h - p.y - p.h}, {0, p.y, p.x, p.h},
                           {p.x + p.w, p.y, w - p.x - p.w, p.h}};
     SDL_RenderFillRects(pRenderer, border, 4);
@@ -647,7 +658,7 @@ static void Present() {
   } else {
     SDL_RenderClear(pRenderer);
   }
-  PlatGuiRender();
+  PlatGuiRender(bSoftRenderer ? &nBlackAbove : nullptr);
   SDL_RenderPresent(pRenderer);
   tLastPresent = SDL_GetTicks();
   if (bInPaint) bPaintPresented = true;

@@ -18,7 +18,7 @@ namespace {
 
 #ifdef QUARNEL_ROMS
 
-int Quiet(const char*, const char*, int) { return HOST_ANSWER_NO; }  // our CRCs differ: warnings
+int Quiet(const char*, const char*, int) { return HOST_ANSWER_NO; }  // no box may hold a test up
 
 struct AreaInfo {
   std::string sName;

@@ -131,6 +131,17 @@ TEST(QuarnelRunCart, SavedStateContinuesTheRun) {
   EXPECT_NE(bad.sOut.find("error: Error loading state"), std::string::npos);
 }
 
+// Every layout of the cartridge holds the table's files with the table's
+// lengths and CRCs: the ROM check has nothing to say.
+TEST(QuarnelRunCart, EveryLayoutPassesTheRomCheckSilently) {
+  apptest::ScratchDir dir;
+  for (const char* szGame : {"ffight", "sf2ce", "sf2", "ghouls", "megaman"}) {
+    const Result r = RunTool(std::string("--game ") + szGame + " --rompath " + QUARNEL_ROMS + " --frames 1 --rate 0");
+    EXPECT_EQ(r.nStatus, 0) << szGame;
+    EXPECT_EQ(r.sOut, "") << szGame;
+  }
+}
+
 TEST(QuarnelRunCart, InputsReachTheGame) {
   apptest::ScratchDir dir;
   // Holding P1 Right changes the picture from the frames without it.

@@ -246,7 +246,12 @@ init_scroll3:
         add.w   d2,d2
         add.w   d2,d1
         addi.w  #CART_S3_TILE,d1
-        move.w  d1,(a0)+
+        move.w  d5,d2           /* the gem, code 0 */
+        or.w    d4,d2
+        andi.w  #3,d2
+        bne.s   5f
+        moveq   #0,d1
+5:      move.w  d1,(a0)+
         move.w  d5,d1           /* CART_S3_ATTR */
         lsr.w   #1,d1
         move.w  d4,d2

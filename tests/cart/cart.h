@@ -56,7 +56,7 @@
 #define CART_S1_BLOCK 0x7F   /* solid pen 1 */
 #define CART_S2_BLANK 0x100  /* scroll 2, 16x16: all transparent */
 #define CART_S2_TILE 0x101   /* 0x101 solid bevel, 0x102 bevel with a round hole */
-#define CART_S3_TILE 0x100   /* scroll 3, 32x32: 0x100 diamond, 0x101 ring, 0x102 dome (rows 16-31 clear) */
+#define CART_S3_TILE 0x100   /* scroll 3, 32x32: 0x100 diamond, 0x101 ring, 0x102 dome (rows 16-31 clear); 0 gem */
 #define CART_SPR_ARROW4 0x200 /* sprites: arrows 4x4, 3x3, 2x2, 2x1, 1x2, 1x1 tiles */
 #define CART_SPR_ARROW3 0x204
 #define CART_SPR_ARROW2 0x207
@@ -173,14 +173,17 @@
 #define CART_ROWSCROLL(i) \
   (((i) >> 3) == (CART_ROW_FLICKER >> 3) ? ((i) & 1) * -510 + 510 : CART_ROW_ZIGZAG(i))
 
-/* Scroll 3: x = F / 2, y = F / 4; every map entry holds a tile, a dome at
+/* Scroll 3: x = F / 2, y = F / 4; every map entry holds a tile: a gem, tile
+ * code 0 (the tile store's first bytes in the layouts whose scroll tiles
+ * start at 0), where column and row are both multiples of 4, a dome at
  * every odd column of an odd row; rows 1, 2, 5, 6, ... are flipped
  * vertically. When the picture's top edge cuts an unflipped dome below its
  * 16th row (as at F = 400: map row 3, y AND 31 = 20), what shows of it is
  * clear, while the domes further down are whole. */
 #define CART_S3_X(f) ((f) >> 1)
 #define CART_S3_Y(f) ((f) >> 2)
-#define CART_S3_CODE(col, row) (CART_S3_TILE + (((col) ^ (row)) & 1) + 2 * ((col) & (row) & 1))
+#define CART_S3_CODE(col, row) \
+  ((((((col) | (row)) & 3) + 3) >> 2) * (CART_S3_TILE + (((col) ^ (row)) & 1) + 2 * ((col) & (row) & 1)))
 #define CART_S3_ATTR(col, row) (((((col) >> 1) + ((row) >> 1)) & 3) | ((((row) + 1) & 2) << 5))
 
 /* Layer order, top to bottom (0 sprites, 1 scroll 1, 2 scroll 2, 3 scroll 3),

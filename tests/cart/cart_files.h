@@ -2,6 +2,7 @@
 // members, the built program and the graphics bank, decoded straight from the
 // ROM formats (not through the board's loaders).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -14,6 +15,12 @@ using Bytes = std::vector<std::uint8_t>;
 // Every member of a zip by name; empty when the zip cannot be read.
 std::map<std::string, Bytes> ReadZip(const std::string& path);
 Bytes ReadFile(const std::string& path);
+
+// Every ROM file ends in four bytes that the cartridge never uses, chosen to
+// give the file the game table's CRC. Of the bank decoded from the count ROMs
+// of one loader call (each 8-byte row takes 8 / count bytes of every ROM),
+// they are the last count / 2 rows.
+constexpr std::size_t CrcRows(int count) { return static_cast<std::size_t>(count) / 2; }
 
 // The graphics bank as its pens, decoded from the ROMs of one loader call.
 // Four ROMs, the board's 16-bit loader: of 8-byte row j, the left word's

@@ -329,10 +329,10 @@ struct Hash {
   unsigned crc;
 };
 const Hash kHashes[] = {
-    {"ffight", 2, 100, 0x88225CCC}, {"ffight", 2, 300, 0x462DC9D9}, {"ffight", 3, 100, 0xF3AC6153},
-    {"ffight", 3, 300, 0xC2A0FC73}, {"ffight", 4, 100, 0x66120532}, {"ffight", 4, 200, 0x5E35DA02},
-    {"ffight", 4, 300, 0xF203270C}, {"ffight", 4, 400, 0x734A5367}, {"sf2ce", 4, 300, 0x6F17FBE6},
-    {"sf2", 4, 300, 0x55EFB91F},    {"ghouls", 4, 300, 0x735930F1}, {"megaman", 4, 300, 0x36104870},
+    {"ffight", 2, 100, 0x49766104}, {"ffight", 2, 300, 0x910841AB}, {"ffight", 3, 100, 0xA0E126EB},
+    {"ffight", 3, 300, 0x69E24046}, {"ffight", 4, 100, 0x529A8529}, {"ffight", 4, 200, 0x5CEF8A3F},
+    {"ffight", 4, 300, 0xCFB27834}, {"ffight", 4, 400, 0xF7B08C8D}, {"sf2ce", 4, 300, 0x52A6A4DE},
+    {"sf2", 4, 300, 0x685EE627},    {"ghouls", 4, 300, 0x05FF1789}, {"megaman", 4, 300, 0x40B66F08},
 };
 
 TEST_F(CartRun, WholeFrameHashes) {

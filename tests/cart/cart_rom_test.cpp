@@ -1,9 +1,10 @@
 // The test cartridge's zips against the game table: every ROM the driver
-// lists is there with its name and length, the 68000 program comes back
+// lists is there with its name, length and CRC, the 68000 program comes back
 // together when the pieces are put where the game's loader puts them, and the
 // graphics ROMs decode (by the bit-plane order of the board's loader) to the
 // pixels the graphics description drew.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -57,7 +58,7 @@ class CartZip : public ::testing::TestWithParam<Game> {
   std::map<std::string, Bytes> zip;
 };
 
-TEST_P(CartZip, HoldsEveryListedRomWithItsLength) {
+TEST_P(CartZip, HoldsEveryListedRomWithItsLengthAndCrc) {
   std::size_t listed = 0;
   MorvRomDesc d{};
   for (u32 i = 0; MorvDrvRomInfo(&d, i) == 0; i++) {
@@ -66,6 +67,7 @@ TEST_P(CartZip, HoldsEveryListedRomWithItsLength) {
     const Bytes* rom = Rom(zip, i);
     ASSERT_NE(rom, nullptr) << "ROM " << i;
     EXPECT_EQ(rom->size(), d.nLength) << "ROM " << i;
+    EXPECT_EQ(crc32(0, rom->data(), static_cast<uInt>(rom->size())), d.nCrc32) << "ROM " << i;
   }
   EXPECT_EQ(zip.size(), listed);
 }
@@ -130,7 +132,7 @@ TEST_P(CartZip, GraphicsPlanesDecodeToTheDrawnBank) {
     cart::Bank bank(roms, static_cast<int>(g.count));
     ASSERT_FALSE(bank.Empty());
     const std::size_t used = g.used / 8 * 16;
-    for (std::size_t i = 0; i < bank.Rows() * 16; i++)
+    for (std::size_t i = 0; i < (bank.Rows() - cart::CrcRows(g.count)) * 16; i++)
       ASSERT_EQ(bank.RowPen(i / 16, i % 16), i < used ? pix.at(i) : 15) << "group " << g.first << " pixel " << i;
   }
 }
@@ -158,7 +160,7 @@ TEST(CartGraphics, BoardLoaderExpandsTheBankAsDrawn) {
   ASSERT_EQ(CpsInit(), 0);
   CpsLoadTiles(CpsGfx, 5);
   std::size_t wrong = 0, first = 0;
-  for (std::size_t i = 0; i < pix.size(); i++) {
+  for (std::size_t i = 0; i < pix.size() - cart::CrcRows(4) * 16; i++) {
     const std::size_t word = i / 8;
     u32 w;
     std::memcpy(&w, CpsGfx + 4 * word, 4);

@@ -60,7 +60,7 @@ FONT = {
 # Tile codes, as in cart.h.
 S1_BLOCK = 0x7F
 S2_BLANK, S2_SOLID, S2_HOLED = 0x100, 0x101, 0x102
-S3_DIAMOND, S3_RING, S3_DOME = 0x100, 0x101, 0x102
+S3_DIAMOND, S3_RING, S3_DOME, S3_GEM = 0x100, 0x101, 0x102, 0
 SPR_SHEET = 0x200  # sprite tile numbers run 16 per sheet row
 SPR_STAR = 0x20D
 ARROWS = [  # (first tile, width, height) in tiles
@@ -143,6 +143,11 @@ def draw_scroll3(bank):
             ddx, ddy = 2 * x - 31, 2 * (15 - y)
             inside = y < 16 and ddx * ddx + ddy * ddy <= 30 * 30
             bank.put(S3_DOME * 512, 32, x, y, 3 + (30 - ddy) * 11 // 31 if inside else BLANK)
+            # An octagonal gem cut in facets, at the very start of the store.
+            if max(dx, dy) <= 27 and dx + dy <= 40:
+                ring_no = max(dx, dy, (dx + dy) * 2 // 3) // 7
+                facet = (x >= 16) * 2 + (y >= 16)
+                bank.put(S3_GEM * 512, 32, x, y, 13 - ring_no * 2 - facet)
 
 
 def arrow(x, y, w, h):

@@ -4,8 +4,12 @@ the table's file names and lengths, the 68000 program split the way the
 game's loader puts it back together, the graphics bank as bit planes in the
 loader's order, the Z80 program and the MSM6295 sample image.
 
-    pack.py LAYOUT --prog P.bin --z80 Z.bin [--samples S.bin] --out DIR/game.zip
-            [--bank-image BANK.pix]
+    pack.py LAYOUT --rom-list ROMS.txt --prog P.bin --z80 Z.bin [--samples S.bin]
+            --out DIR/game.zip [--bank-image BANK.pix]
+
+ROMS.txt is the game table's ROM lists as cart-romlist writes them. Every file
+ends in four bytes that the cartridge never uses, chosen so that the file's
+CRC-32 is the table's: the ROM check then finds the set all right.
 
 The 68000 program is big-endian 68000 data. The board keeps it as 16-bit words
 in host (little-endian) order; a file loaded "contiguous" must therefore hold
@@ -15,6 +19,7 @@ holds the bytes of the 68000's even or odd addresses.
 import argparse
 import sys
 import zipfile
+import zlib
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -27,6 +32,7 @@ def swapped(data):
     return bytes(out)
 
 
+# The layouts, by the game's short name (the game table's ROM list they match).
 # A program piece: (name, length, kind, 68000 address of its first byte).
 #   'even' / 'odd': the bytes at even / odd 68000 addresses from there on;
 #   'words': length bytes from there, each word byte-swapped;
@@ -99,20 +105,24 @@ def pad(data, length, fill=b'\xff'):
     return data + fill * (length - len(data))
 
 
+# Every file is packed as (name, data, used): its first used bytes are the
+# cartridge's, the rest is padding.
+
 def program_files(layout, prog):
     top = max(addr + (length if kind in ('words', 'bytes') else 2 * length)
               for _, length, kind, addr in layout['prog'])
     image = pad(prog, top)
     files = []
     for name, length, kind, addr in layout['prog']:
+        span = max(0, len(prog) - addr)  # program bytes from addr on
         if kind == 'words':
-            data = swapped(image[addr:addr + length])
+            data, used = swapped(image[addr:addr + length]), span + (span & 1)
         elif kind == 'bytes':
-            data = image[addr:addr + length]
+            data, used = image[addr:addr + length], span
         else:
-            span = image[addr:addr + 2 * length]
-            data = span[0::2] if kind == 'even' else span[1::2]
-        files.append((name, data))
+            piece = image[addr:addr + 2 * length]
+            data, used = (piece[0::2], (span + 1) // 2) if kind == 'even' else (piece[1::2], span // 2)
+        files.append((name, data, min(used, length)))
     return files
 
 
@@ -123,13 +133,87 @@ def graphics_files(layout, bank):
         planes = gfx.planes_word if loader == 'word' else gfx.planes_byte
         roms = planes(bank, len(names), length) if length else []
         roms = [pad(r, size) for r in roms] if roms else [b'\xff' * size] * len(names)
-        files += list(zip(names, roms))
+        # Each 8-byte row of the bank takes 8 / len(names) bytes of every ROM.
+        drawn = max((r + 1 for r in bank.rows if r < length // 8), default=0)
+        files += [(name, rom, drawn * 8 // len(names)) for name, rom in zip(names, roms)]
     return files
+
+
+def sample_files(layout, samples):
+    """The MSM6295 image cut into the layout's files; in use are the phrase
+    table (the first 0x400 bytes: 8 for each phrase 1-127, its 24-bit
+    big-endian start and end addresses) and every phrase it points at."""
+    total = sum(length for _, length in layout['samples'])
+    image = pad(samples[:total], total, b'\x00')
+    extent = max([0x400] + [int.from_bytes(image[8 * p + 3:8 * p + 6], 'big') + 1 for p in range(1, 128)])
+    files, at = [], 0
+    for name, length in layout['samples']:
+        files.append((name, image[at:at + length], min(max(extent - at, 0), length)))
+        at += length
+    return files
+
+
+# CRC-32 (the zip's): the reflected polynomial 0xEDB88320.
+def _crc_table():
+    table = []
+    for i in range(256):
+        c = i
+        for _ in range(8):
+            c = (c >> 1) ^ 0xEDB88320 if c & 1 else c >> 1
+        table.append(c)
+    return table
+
+
+CRC_TABLE = _crc_table()
+CRC_BY_TOP = {c >> 24: i for i, c in enumerate(CRC_TABLE)}  # the top bytes are all different
+
+
+def with_crc(data, crc):
+    """data with its last four bytes chosen so that its CRC-32 is crc. Four
+    bytes b fed to the CRC register R leave it as four zero bytes fed to
+    R ^ b would; running the register back from the wanted value through
+    four zero bytes (each step's table entry is known by its top byte) gives
+    R ^ b, and R is the register after the rest of the data."""
+    reg = crc ^ 0xFFFFFFFF
+    for _ in range(4):
+        i = CRC_BY_TOP[reg >> 24]
+        reg = ((reg ^ CRC_TABLE[i]) << 8 & 0xFFFFFFFF) | i
+    before = zlib.crc32(data[:-4]) ^ 0xFFFFFFFF
+    return data[:-4] + (reg ^ before).to_bytes(4, 'little')
+
+
+def read_rom_list(path, game):
+    """The game's ROM files from cart-romlist's output: name -> (length, crc)."""
+    roms = {}
+    for line in Path(path).read_text().splitlines():
+        g, name, length, crc = line.split('\t')
+        if g == game:
+            roms[name] = (int(length, 16), int(crc, 16))
+    return roms
+
+
+def match_table(files, table, game):
+    """The files with the table's CRCs, after checking that they are the
+    table's files with its lengths."""
+    names = [name for name, _, _ in files]
+    if sorted(names) != sorted(table):
+        raise SystemExit(f'pack: the {game} layout and the game table differ: only in the layout '
+                         f'{sorted(set(names) - set(table))}, only in the table {sorted(set(table) - set(names))}')
+    out = []
+    for name, data, used in files:
+        length, crc = table[name]
+        if len(data) != length:
+            raise SystemExit(f'pack: {name} is {len(data):#x} bytes, the game table says {length:#x}')
+        if used > length - 4:
+            raise SystemExit(f'pack: {name} is in use to its end; no four bytes are left for its CRC')
+        out.append((name, with_crc(data, crc)))
+    return out
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('layout', choices=sorted(LAYOUTS))
+    ap.add_argument('--rom-list', required=True)
     ap.add_argument('--prog', required=True)
     ap.add_argument('--z80', required=True)
     ap.add_argument('--samples')
@@ -142,14 +226,10 @@ def main():
     files = program_files(layout, Path(a.prog).read_bytes())
     files += graphics_files(layout, bank)
     name, length = layout['z80']
-    files.append((name, pad(Path(a.z80).read_bytes(), length)))
-    samples = Path(a.samples).read_bytes() if a.samples else b''
-    total = sum(length for _, length in layout['samples'])
-    samples = pad(samples[:total], total, b'\x00')
-    at = 0
-    for name, length in layout['samples']:
-        files.append((name, samples[at:at + length]))
-        at += length
+    z80 = Path(a.z80).read_bytes()
+    files.append((name, pad(z80, length), len(z80)))
+    files += sample_files(layout, Path(a.samples).read_bytes() if a.samples else b'')
+    files = match_table(files, read_rom_list(a.rom_list, a.layout), a.layout)
 
     out = Path(a.out)
     out.parent.mkdir(parents=True, exist_ok=True)

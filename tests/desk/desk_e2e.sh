@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The desktop program end to end, in a real window under Xvfb: start
-# quarnel with the demo cartridge and SDL's dummy sound, answer the ROM
-# check, and look at screenshots: the picture at the sizing rule's zoom below
-# the panel, Alt+P freezing it, the default input keys changing the
-# cartridge's input display and a control rebound through "Game Input"
-# (input_e2e_steps.sh), Escape hiding and showing the panel, the panel's
-# "Load" opening the game list and its "Cancel" closing it.
+# quarnel with the demo cartridge and SDL's dummy sound, see it start with
+# no box from the ROM check, and look at screenshots: the picture at the
+# sizing rule's zoom below the panel, Alt+P freezing it, the default input
+# keys changing the cartridge's input display and a control rebound through
+# "Game Input" (input_e2e_steps.sh), Escape hiding and showing the panel, the
+# panel's "Load" opening the game list and its "Cancel" closing it.
 #
 # desk_e2e.sh QUARNEL ROMDIR [SHOTDIR]   exit 0 passed, 77 skipped, 1 failed
 set -u
@@ -62,28 +62,24 @@ cd "$WORK"
 SDL_AUDIODRIVER=dummy "$QUARNEL" --rompath "$ROMS" --game ffight >out.txt 2>&1 &
 QPID=$!
 
-# The demo cartridge's ROMs are not the real game's: the ROM check asks
-# whether to show details. Enter answers No.
-# A driver that cannot start yet says so in an error box; the window, panel
-# and game list are then checked without a game.
+# The demo cartridge's files have the game table's lengths and CRCs: the ROM
+# check finds the set all right and shows no box, so the game starts at once
+# (a box would hold the start, before the window takes the game's title).
+# Where SDL cannot open a box (as on a bare Xvfb without fonts) the box's
+# caption and text go to standard error instead.
 TITLE="Final Fight (World) - QMX CPS-1"
-GAME=1
 WIN=
 for _ in $(seq 100); do
   kill -0 $QPID 2>/dev/null || fail "the program ended during start-up"
   for name in "Quarnel Warning" "Quarnel Error"; do
-    box=$(window_of "$name")
-    if [ -n "$box" ]; then
-      [ "$name" = "Quarnel Error" ] && GAME=0 && TITLE="QMX CPS-1"
-      xdotool windowfocus "$box" 2>/dev/null; sleep 0.1; xdotool key Return 2>/dev/null
-    fi
+    [ -z "$(window_of "$name")" ] || fail "a '$name' box at start-up"
   done
-  [ -z "$(window_of "Quarnel Error")$(window_of "Quarnel Warning")" ] && WIN=$(window_of "$TITLE")
-  [ -n "$WIN" ] && [ $GAME = 0 -o "$(window_of "Quarnel Warning")" = "" ] && break
+  WIN=$(window_of "$TITLE")
+  [ -n "$WIN" ] && break
   sleep 0.2
 done
 [ -n "$WIN" ] || fail "no window titled '$TITLE'"
-[ $GAME = 1 ] || echo "note: the demo cartridge did not start; checking the window without a game"
+! grep -q "^Quarnel \(Warning\|Error\): " out.txt || fail "a box at start-up"
 xdotool windowfocus "$WIN" 2>/dev/null
 sleep 1.5
 
@@ -91,9 +87,8 @@ geom=$(xwininfo -id "$WIN")
 W=$(awk '/Width:/ {print $2}' <<<"$geom")
 H=$(awk '/Height:/ {print $2}' <<<"$geom")
 # The sizing rule on a 1280 x 1024 work area without window frames: zoom 2,
-# so the client is twice the picture (384 x 224, or 320 x 224 without a
-# game) plus the panel.
-PW=$((GAME ? 768 : 640))
+# so the client is twice the picture (384 x 224) plus the panel.
+PW=768
 [ "$W" = $PW ] || fail "client width $W, not $PW (zoom 2)"
 PANEL=$((H - 448))
 [ $PANEL -gt 20 ] && [ $PANEL -lt 80 ] || fail "client height $H leaves no panel of about 44 pixels"
@@ -103,7 +98,6 @@ mean() { convert "$WORK/$1.png" -crop "$2" +repage -format "%[fx:mean]" info:; }
 differ() { [ "$(compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1)" != 0 ]; }
 crop() { convert "$WORK/$1.png" -crop "$2" +repage "$WORK/$3.png"; }
 
-if [ $GAME = 1 ]; then
 # The picture fills 768 x 448 below the panel, every emulated pixel a 2 x 2 block.
 shot running
 crop running 768x448+0+$PANEL pic
@@ -147,7 +141,6 @@ xdotool key --window "$WIN" alt+p
 . "$HERE/input_e2e_steps.sh"
 input_e2e_keys
 input_e2e_rebind
-fi
 
 # Escape hides the panel (the picture then sits in the middle of the whole
 # client) and shows it again.
@@ -191,24 +184,22 @@ awk -v m="$(convert "$WORK/closedmask.png" -format "%[fx:mean]" info:)" 'BEGIN {
 
 # The panel's "State" buttons: "Save" (dialog units 245,10) proposes the
 # game's name, Enter saves state/ffight.qs; "Load" (220,10) takes a typed name.
-if [ $GAME = 1 ]; then
-  xdotool mousemove --window "$WIN" 385 28 click 1
-  sleep 0.8
-  xdotool key Return
-  sleep 0.8
-  [ -s state/ffight.qs ] || fail "no state/ffight.qs after the panel's Save"
-  xdotool mousemove --window "$WIN" 348 28 click 1
-  sleep 0.8
-  xdotool type --delay 30 ffight
-  xdotool key Return
-  sleep 0.8
-  [ -z "$(window_of "Quarnel Error")" ] || fail "loading state/ffight.qs gave an error box"
-  # The game holds still while a state dialog is open, and runs again after it.
-  shot loaded1
-  sleep 0.5
-  shot loaded2
-  [ $MOVING = 0 ] || differ loaded1 loaded2 || fail "the game is still held after loading a state"
-fi
+xdotool mousemove --window "$WIN" 385 28 click 1
+sleep 0.8
+xdotool key Return
+sleep 0.8
+[ -s state/ffight.qs ] || fail "no state/ffight.qs after the panel's Save"
+xdotool mousemove --window "$WIN" 348 28 click 1
+sleep 0.8
+xdotool type --delay 30 ffight
+xdotool key Return
+sleep 0.8
+[ -z "$(window_of "Quarnel Error")" ] || fail "loading state/ffight.qs gave an error box"
+# The game holds still while a state dialog is open, and runs again after it.
+shot loaded1
+sleep 0.5
+shot loaded2
+[ $MOVING = 0 ] || differ loaded1 loaded2 || fail "the game is still held after loading a state"
 
 # A polite end: the program leaves through its shutdown and writes its settings.
 kill -TERM $QPID
@@ -222,7 +213,6 @@ rc=$?
 QPID=
 [ $rc = 0 ] || fail "exit code $rc"
 grep -q "^nVidWidth 640" cfg/quarnel.ini || fail "no configuration written at exit"
-[ $GAME = 1 ] && input_e2e_file
-[ $GAME = 1 ] && echo "PASS: picture at zoom 2 below a $PANEL-pixel panel, pause, input keys and rebinding, panel toggle, game list, state save and load"
-[ $GAME = 0 ] && echo "PASS (without a game): window at zoom 2 below a $PANEL-pixel panel, panel toggle, game list"
+input_e2e_file
+echo "PASS: no box at start-up, picture at zoom 2 below a $PANEL-pixel panel, pause, input keys and rebinding, panel toggle, game list, state save and load"
 exit 0

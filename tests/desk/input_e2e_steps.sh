@@ -1,6 +1,6 @@
 # The input system in the desktop program end to end; sourced by desk_e2e.sh
-# while the demo cartridge runs (GAME=1), with its WIN, W, H, PANEL, WORK and
-# its helpers shot, crop, differ and fail.
+# while the demo cartridge runs, with its WIN, W, H, PANEL, WORK and its
+# helpers shot, crop, differ and fail.
 #
 #   input_e2e_keys      the default keys for P1 Coin, P1 Start and Right change
 #                       the cartridge's input display, and the player sprite moves
