@@ -83,8 +83,7 @@ int AppSetWorkingDir(const char* szCmd) {
   size_t sep = path.find_last_of("\\/");
   if (sep == std::string::npos) return 1;
   path.resize(sep);
-  if (path.empty()) path = "/";
-  return chdir(path.c_str()) == 0 ? 0 : 1;
+  return chdir(path.empty() ? "/" : path.c_str()) == 0 ? 0 : 1;
 }
 
 static void Usage() {
@@ -125,7 +124,10 @@ int AppExit() {
 
 int AppEntry(int argc, char** argv) {
   std::string sCmd;
-  for (int i = 0; i < argc; i++) sCmd += (i ? " " : "") + std::string(argv[i]);
+  for (int i = 0; i < argc; i++) {
+    if (i) sCmd += ' ';
+    sCmd += argv[i];
+  }
   const char* szRomPath = nullptr;
   const char* szGame = nullptr;
   for (int i = 1; i < argc; i++) {

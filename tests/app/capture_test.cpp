@@ -82,7 +82,9 @@ TEST(Png, EveryDepthDecodesToTheMappedColours) {
           const u8 nMask[3] = {u8(nBpp == 2 ? 0xF8 : 0xFF), u8(nBpp == 2 ? 0xFC : 0xFF), u8(nBpp == 2 ? 0xF8 : 0xFF)};
           for (int c = 0; c < 3; c++) {
             EXPECT_EQ(p[c] & nMask[c], kRgb[x][c] & nMask[c]) << nBpp << " " << x << " " << c;
-            if (kRgb[x][c] == 255) EXPECT_EQ(p[c], 255);
+            if (kRgb[x][c] == 255) {
+              EXPECT_EQ(p[c], 255);
+            }
           }
         }
       }

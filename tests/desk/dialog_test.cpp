@@ -143,7 +143,6 @@ TEST_F(DialogTest, ADialogMayCloseItselfFromItsProcedure) {
 }
 
 int nIdle = 0;
-PlatDialog* pModal = nullptr;
 int IdleProc(const PlatMsg& m) {
   if (m.nKind != MSG_ENTERIDLE) return 0;
   // The owner works while the box waits; after three idle calls the user clicks OK.

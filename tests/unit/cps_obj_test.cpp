@@ -84,7 +84,9 @@ TEST_F(Sprites, PositionsWrapAsTheHardwareDoes) {
                                   (std::min(c.y + 16, cpstest::kH) - std::max(c.y, 0))
                             : 0;
     EXPECT_EQ(Drawn(), visible) << std::hex << c.w0 << " " << c.w1;
-    if (c.x >= 0 && c.y >= 0 && c.x < cpstest::kW && c.y < cpstest::kH) EXPECT_EQ(At(c.x, c.y), Pen(3, 14)) << std::hex << c.w0;
+    if (c.x >= 0 && c.y >= 0 && c.x < cpstest::kW && c.y < cpstest::kH) {
+      EXPECT_EQ(At(c.x, c.y), Pen(3, 14)) << std::hex << c.w0;
+    }
     EXPECT_TRUE(GuardsIntact());
   }
 }

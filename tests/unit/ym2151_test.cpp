@@ -194,7 +194,7 @@ TEST_F(Ym2151Noise, KeyOffReleasesAtTheReleaseRate) {
 }
 
 TEST_F(Ym2151Noise, EachReleaseRateStepHalvesTheReleaseTime) {
-  auto releaseSamples = [this](int rr) {
+  auto releaseSamples = [](int rr) {
     YM2151ResetChip(0);
     W(0x0F, 0x90);
     Channel(7);
@@ -239,7 +239,7 @@ TEST_F(Ym2151, FeedbackAddsOvertones) {
 }
 
 TEST_F(Ym2151, UndocumentedRegistersChangeNothing) {
-  auto tone = [this](bool poke) {
+  auto tone = [](bool poke) {
     YM2151ResetChip(0);
     Channel(0);
     Voice(0, kC2);
