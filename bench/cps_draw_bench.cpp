@@ -49,12 +49,8 @@ int main(int argc, char** argv) {
     if (kind >= 17) w |= 0xFFFF0000u >> (4 * (rng() % 5));
     std::memcpy(CpsGfx + i, &w, 4);
   }
-  std::vector<u8> ram(0x30000 + 0x10000 + 0x100 + 0x1000 + 0x100);
-  CpsRam90 = ram.data();
-  CpsRamFF = CpsRam90 + 0x30000;
-  CpsReg = CpsRamFF + 0x10000;
-  CpsSavePal = CpsReg + 0x100;
-  CpsSaveReg = CpsSavePal + 0x1000;
+  std::vector<u8> ram(CPS_RAM_BLOCK_LEN);
+  CpsRamPoint(ram.data());
   MorvColourMap = Colour;
   if (CpsPalInit() || CpsObjInit()) return 1;
   for (int i = 0; i < 2048; ++i) Poke(0x90C000 + 2 * i, static_cast<int>(rng()));

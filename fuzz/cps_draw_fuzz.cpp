@@ -28,12 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* pData, size_t nSize) {
     CpsLayEn[1] = 0x10;
     CpsLayEn[2] = 2;
   }
-  std::vector<u8> ram(0x30000 + 0x10000 + 0x100 + 0x1000 + 0x100);
-  CpsRam90 = ram.data();
-  CpsRamFF = CpsRam90 + 0x30000;
-  CpsReg = CpsRamFF + 0x10000;
-  CpsSavePal = CpsReg + 0x100;
-  CpsSaveReg = CpsSavePal + 0x1000;
+  std::vector<u8> ram(CPS_RAM_BLOCK_LEN);
+  CpsRamPoint(ram.data());
   const size_t body = nSize - 0x101;
   for (size_t i = 0; body && i < 0x30000; ++i) CpsRam90[i] = pData[0x101 + i % body];
   std::memcpy(CpsReg, pData, 0x100);
@@ -55,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* pData, size_t nSize) {
   }
   CpsObjExit();
   CpsPalExit();
-  CpsRam90 = CpsRamFF = CpsReg = CpsSavePal = CpsSaveReg = nullptr;
+  CpsRamPoint(nullptr);
   pMorvPicture = nullptr;
   CpsExit();
   nCpsGfxLen = 0;

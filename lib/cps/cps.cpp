@@ -22,6 +22,18 @@ u8 *CpsGfx = nullptr, *CpsRom = nullptr, *CpsCode = nullptr, *CpsZRom = nullptr,
    *CpsAd = nullptr;
 u8 *CpsRam90 = nullptr, *CpsRamFF = nullptr, *CpsReg = nullptr, *CpsSavePal = nullptr, *CpsSaveReg = nullptr;
 
+void CpsRamPoint(u8* pBlock) {
+  CpsRam90 = pBlock;
+  if (!pBlock) {
+    CpsRamFF = CpsReg = CpsSavePal = CpsSaveReg = nullptr;
+    return;
+  }
+  CpsRamFF = CpsRam90 + CPS_RAM90_LEN;
+  CpsReg = CpsRamFF + CPS_RAMFF_LEN;
+  CpsSavePal = CpsReg + CPS_REG_LEN;
+  CpsSaveReg = CpsSavePal + CPS_SAVE_PAL_LEN;
+}
+
 u8 PsndCode = 0, PsndFade = 0, PsndIrq = 0;
 int nCpsMulA = 0, nCpsMulB = 0;
 u32 CpsSpreadTable[256];

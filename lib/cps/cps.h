@@ -92,6 +92,12 @@ int PsndSync(int nFrom, int nTo);
 // RAM block (CpsRunInit): 68000 RAM, the register file and the end-of-frame
 // snapshots. All hold 68000 words in host order.
 extern u8 *CpsRam90, *CpsRamFF, *CpsReg, *CpsSavePal, *CpsSaveReg;
+constexpr int CPS_RAM90_LEN = 0x30000, CPS_RAMFF_LEN = 0x10000, CPS_REG_LEN = 0x100, CPS_SAVE_PAL_LEN = 0x1000,
+              CPS_SAVE_REG_LEN = 0x100;
+constexpr int CPS_RAM_BLOCK_LEN = CPS_RAM90_LEN + CPS_RAMFF_LEN + CPS_REG_LEN + CPS_SAVE_PAL_LEN + CPS_SAVE_REG_LEN;
+// Points the five pointers into a block of CPS_RAM_BLOCK_LEN bytes (null
+// clears them); the board's own block, or one that a test or tool owns.
+void CpsRamPoint(u8* pBlock);
 // 16-bit register r of a register-file image (CpsReg or CpsSaveReg).
 inline int CpsRegWord(const u8* pReg, int r) {
   u16 v;

@@ -20,18 +20,11 @@ namespace {
 
 u8* pCpsRamBlock = nullptr;
 
-constexpr int kRam90Len = 0x30000, kRamFFLen = 0x10000, kRegLen = 0x100, kSavePalLen = 0x1000,
-              kSaveRegLen = 0x100;
-
 int CpsMemInit() {
   std::free(pCpsRamBlock);
-  pCpsRamBlock = static_cast<u8*>(std::calloc(kRam90Len + kRamFFLen + kRegLen + kSavePalLen + kSaveRegLen, 1));
+  pCpsRamBlock = static_cast<u8*>(std::calloc(CPS_RAM_BLOCK_LEN, 1));
   if (!pCpsRamBlock) return 1;
-  CpsRam90 = pCpsRamBlock;
-  CpsRamFF = CpsRam90 + kRam90Len;
-  CpsReg = CpsRamFF + kRamFFLen;
-  CpsSavePal = CpsReg + kRegLen;
-  CpsSaveReg = CpsSavePal + kSavePalLen;
+  CpsRamPoint(pCpsRamBlock);
 
   M68kOpen(0);
   if (nCpsRomLen > 0) {
@@ -89,7 +82,7 @@ int CpsRunExit() {
   CpsInputsClear();
   std::free(pCpsRamBlock);
   pCpsRamBlock = nullptr;
-  CpsRam90 = CpsRamFF = CpsReg = CpsSavePal = CpsSaveReg = nullptr;
+  CpsRamPoint(nullptr);
   M68kExit();
   return 0;
 }
@@ -132,11 +125,11 @@ int CpsFrame() {
   M68kClose();
 
   const int pal = (CpsRegWord(CpsReg, 0x0A) & 0xFFF8) << 8;
-  if (pal >= 0x900000 && pal + kSavePalLen <= 0x930000) {
-    std::memcpy(CpsSavePal, CpsRam90 + (pal - 0x900000), kSavePalLen);
+  if (pal >= 0x900000 && pal + CPS_SAVE_PAL_LEN <= 0x930000) {
+    std::memcpy(CpsSavePal, CpsRam90 + (pal - 0x900000), CPS_SAVE_PAL_LEN);
   }
   CpsObjGet();
-  std::memcpy(CpsSaveReg, CpsReg, kSaveRegLen);
+  std::memcpy(CpsSaveReg, CpsReg, CPS_SAVE_REG_LEN);
   if (pMorvPicture) CpsDraw();
   return 0;
 }
@@ -146,9 +139,9 @@ int CpsAreaScan(int nAction, int* pnMin) {
   if ((nAction & SCAN_NVRAM) && pnMin) *pnMin = 0x8400;  // CPS-1 keeps nothing when off
   if (nAction & SCAN_VOLATILE) {
     if (pnMin) *pnMin = 0x10002;
-    Area(CpsRam90, kRam90Len, "CpsRam90");
-    Area(CpsRamFF, kRamFFLen, "CpsRamFF");
-    Area(CpsReg, kRegLen, "CpsReg");
+    Area(CpsRam90, CPS_RAM90_LEN, "CpsRam90");
+    Area(CpsRamFF, CPS_RAMFF_LEN, "CpsRamFF");
+    Area(CpsReg, CPS_REG_LEN, "CpsReg");
     Area(&nZExtra, sizeof nZExtra, "nZExtra");
     Area(&nIrqNext, sizeof nIrqNext, "nIrqNext");
     PsndScan(nAction & (SCAN_READ | SCAN_WRITE));

@@ -36,12 +36,8 @@ class CpsPicture : public ::testing::Test {
     MorvColourMap = IndexColour;
     nMorvLayerMask = 0xFF;
     SetUpStore(0x100000);
-    ram.assign(0x30000 + 0x10000 + 0x100 + 0x1000 + 0x100, 0);
-    CpsRam90 = ram.data();
-    CpsRamFF = CpsRam90 + 0x30000;
-    CpsReg = CpsRamFF + 0x10000;
-    CpsSavePal = CpsReg + 0x100;
-    CpsSaveReg = CpsSavePal + 0x1000;
+    ram.assign(CPS_RAM_BLOCK_LEN, 0);
+    CpsRamPoint(ram.data());
     ASSERT_EQ(CpsPalInit(), 0);
     ASSERT_EQ(CpsObjInit(), 0);
     SetDepth(4);
@@ -50,7 +46,7 @@ class CpsPicture : public ::testing::Test {
   void TearDown() override {
     CpsObjExit();
     CpsPalExit();
-    CpsRam90 = CpsRamFF = CpsReg = CpsSavePal = CpsSaveReg = nullptr;
+    CpsRamPoint(nullptr);
     CpsExit();
     nCpsGfxLen = 0;
     nCpsGfxScroll = 0;
