@@ -199,6 +199,11 @@ def _rows(bank, limit):
     return ((r, row) for r, row in bank.rows.items() if r < limit)
 
 
+def _plane_byte(px, plane):
+    """Bit `plane` of eight pixels, the leftmost in bit 7."""
+    return sum(((v >> plane) & 1) << (7 - p) for p, v in enumerate(px))
+
+
 def planes_word(bank, count, length=BANK_LEN):
     """CpsLoadTiles order: four ROMs of length / 4 bytes. ROM 0 and 1 hold the
     left word of every 8-byte row j, ROM 2 and 3 the right word: byte 2j of ROM
@@ -211,11 +216,7 @@ def planes_word(bank, count, length=BANK_LEN):
         for half in (0, 1):
             px = row[8 * half:8 * half + 8]
             for plane in range(4):
-                b = 0
-                for p in range(8):
-                    b |= ((px[p] >> plane) & 1) << (7 - p)
-                rom = roms[2 * half + plane // 2]
-                rom[2 * r + (plane & 1)] = b
+                roms[2 * half + plane // 2][2 * r + (plane & 1)] = _plane_byte(px, plane)
     return [bytes(r) for r in roms]
 
 
@@ -229,8 +230,5 @@ def planes_byte(bank, count, length=BANK_LEN):
         for half in (0, 1):
             px = row[8 * half:8 * half + 8]
             for plane in range(4):
-                b = 0
-                for p in range(8):
-                    b |= ((px[p] >> plane) & 1) << (7 - p)
-                roms[4 * half + plane][r] = b
+                roms[4 * half + plane][r] = _plane_byte(px, plane)
     return [bytes(r) for r in roms]
