@@ -217,8 +217,6 @@ template <int y, int z> void Block() {
 
 // ---- The tables' handlers ----
 
-template <int I, int op> void OpMain();
-
 template <int op> void OpCB() {
   constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7;
   if constexpr (z == 6) {
@@ -320,36 +318,19 @@ template <int op> void OpED() {
   }
 }
 
-template <int I, int op> void OpMain() {
-  constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
-  // The (IX+d) forms take 8 T-states more than the (HL) forms after the
-  // prefix's 4 (LD (IX+d),n takes 5 more: its d and n fetches overlap).
-  constexpr int M = I ? 8 : 0;
-  if constexpr (op == 0x76) {
-    return Halt();
-  } else if constexpr (x == 1) {  // LD r,r'; with (IX+d) the other side is the real H or L
-    if constexpr (y == 6) {
-      u16 a = MemAddr<I>();
-      Wr(a, R8<0, z>());
-      return End(7 + M);
-    } else if constexpr (z == 6) {
-      u16 a = MemAddr<I>();
-      R8<0, y>() = Rd(a);
-      return End(7 + M);
-    } else {
-      R8<I, y>() = R8<I, z>();
-      return End(4);
-    }
-  } else if constexpr (x == 2) {
-    if constexpr (z == 6) {
-      u16 a = MemAddr<I>();
-      Alu<y>(Rd(a));
-      return End(7 + M);
-    } else {
-      Alu<y>(R8<I, z>());
-      return End(4);
-    }
-  } else if constexpr (x == 0 && z == 0) {
+// The main table (and, through I, the DD and FD tables) by quadrant of the
+// opcode map, x = bits 7-6: each quadrant decodes its own z and y.
+
+// The (IX+d) forms take 8 T-states more than the (HL) forms after the
+// prefix's 4 (LD (IX+d),n takes 5 more: its d and n fetches overlap).
+template <int I> constexpr int kIndexExtra = I ? 8 : 0;
+
+// x = 0: relative jumps, 16-bit loads and arithmetic, indirect loads,
+// INC and DEC, LD r,n, and the operations on A and F.
+template <int I, int op> void OpMainX0() {
+  constexpr int y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
+  constexpr int M = kIndexExtra<I>;
+  if constexpr (z == 0) {
     if constexpr (y == 0) {
       return End(4);
     } else if constexpr (y == 1) {
@@ -370,7 +351,7 @@ template <int I, int op> void OpMain() {
       }
       return End(7);
     }
-  } else if constexpr (x == 0 && z == 1) {
+  } else if constexpr (z == 1) {
     if constexpr (q == 0) {
       RP<I, p>() = Fetch16();
       return End(10);
@@ -378,7 +359,7 @@ template <int I, int op> void OpMain() {
       Add16(Idx<I>(), RP<I, p>());
       return End(11);
     }
-  } else if constexpr (x == 0 && z == 2) {
+  } else if constexpr (z == 2) {
     if constexpr (p <= 1) {  // LD (BC),A  LD A,(BC)  LD (DE),A  LD A,(DE)
       u16 a = p == 0 ? Zilo.BC : Zilo.DE;
       if constexpr (q == 0) Wr(a, A());
@@ -395,10 +376,10 @@ template <int I, int op> void OpMain() {
       else A() = Rd(nn);
       return End(13);
     }
-  } else if constexpr (x == 0 && z == 3) {
+  } else if constexpr (z == 3) {
     RP<I, p>() = u16(RP<I, p>() + (q == 0 ? 1 : -1));
     return End(6);
-  } else if constexpr (x == 0 && (z == 4 || z == 5)) {  // INC r, DEC r
+  } else if constexpr (z == 4 || z == 5) {  // INC r, DEC r
     const u8* pTable = z == 4 ? kFlags.inc : kFlags.dec;
     constexpr int kDelta = z == 4 ? 1 : -1;
     if constexpr (y == 6) {
@@ -413,7 +394,7 @@ template <int I, int op> void OpMain() {
       F() = u8((F() & FC) | pTable[v]);
       return End(4);
     }
-  } else if constexpr (x == 0 && z == 6) {  // LD r,n
+  } else if constexpr (z == 6) {  // LD r,n
     if constexpr (y == 6) {
       u16 a = MemAddr<I>();
       Wr(a, Fetch());
@@ -422,7 +403,7 @@ template <int I, int op> void OpMain() {
       R8<I, y>() = Fetch();
       return End(7);
     }
-  } else if constexpr (x == 0 && z == 7) {
+  } else {
     u8 a = A(), f = F();
     if constexpr (y <= 3) {  // RLCA RRCA RLA RRA
       u8 r = Rot<y>(a);
@@ -441,13 +422,53 @@ template <int I, int op> void OpMain() {
       F() = u8(((f & (FS | FZ | FP | FC)) | ((f & FC) << 4) | ((a | f) & FXY)) ^ FC);
     }
     return End(4);
-  } else if constexpr (x == 3 && z == 0) {  // RET cc
+  }
+}
+
+// x = 1: LD r,r', with HALT in the place of LD (HL),(HL). With (IX+d) the
+// other side is the real H or L.
+template <int I, int op> void OpMainX1() {
+  constexpr int y = (op >> 3) & 7, z = op & 7;
+  if constexpr (op == 0x76) {
+    return Halt();
+  } else if constexpr (y == 6) {
+    u16 a = MemAddr<I>();
+    Wr(a, R8<0, z>());
+    return End(7 + kIndexExtra<I>);
+  } else if constexpr (z == 6) {
+    u16 a = MemAddr<I>();
+    R8<0, y>() = Rd(a);
+    return End(7 + kIndexExtra<I>);
+  } else {
+    R8<I, y>() = R8<I, z>();
+    return End(4);
+  }
+}
+
+// x = 2: alu[y] on r[z] or the memory operand.
+template <int I, int op> void OpMainX2() {
+  constexpr int y = (op >> 3) & 7, z = op & 7;
+  if constexpr (z == 6) {
+    u16 a = MemAddr<I>();
+    Alu<y>(Rd(a));
+    return End(7 + kIndexExtra<I>);
+  } else {
+    Alu<y>(R8<I, z>());
+    return End(4);
+  }
+}
+
+// x = 3: returns, pops and pushes, jumps and calls, the prefixes, I/O with
+// an immediate port, the exchanges, DI and EI, alu[y] on n, RST.
+template <int I, int op> void OpMainX3() {
+  constexpr int y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
+  if constexpr (z == 0) {  // RET cc
     if (Cond<y>()) {
       Zilo.PC = Pop();
       return End(11);
     }
     return End(5);
-  } else if constexpr (x == 3 && z == 1) {
+  } else if constexpr (z == 1) {
     if constexpr (q == 0) {
       RP<I, p, true>() = Pop();
       return End(10);
@@ -466,11 +487,11 @@ template <int I, int op> void OpMain() {
       Zilo.SP = Idx<I>();
       return End(6);
     }
-  } else if constexpr (x == 3 && z == 2) {  // JP cc,nn
+  } else if constexpr (z == 2) {  // JP cc,nn
     u16 nn = Fetch16();
     if (Cond<y>()) Zilo.PC = nn;
     return End(10);
-  } else if constexpr (x == 3 && z == 3) {
+  } else if constexpr (z == 3) {
     if constexpr (y == 0) {
       Zilo.PC = Fetch16();
       return End(10);
@@ -506,7 +527,7 @@ template <int I, int op> void OpMain() {
     } else {
       return Ei();
     }
-  } else if constexpr (x == 3 && z == 4) {  // CALL cc,nn
+  } else if constexpr (z == 4) {  // CALL cc,nn
     u16 nn = Fetch16();
     if (Cond<y>()) {
       Push(Zilo.PC);
@@ -514,7 +535,7 @@ template <int I, int op> void OpMain() {
       return End(17);
     }
     return End(10);
-  } else if constexpr (x == 3 && z == 5) {
+  } else if constexpr (z == 5) {
     if constexpr (q == 0) {
       Push(RP<I, p, true>());
       return End(11);
@@ -530,7 +551,7 @@ template <int I, int op> void OpMain() {
     } else {
       return Prefix(p == 1 ? Tab::dd : Tab::fd);
     }
-  } else if constexpr (x == 3 && z == 6) {
+  } else if constexpr (z == 6) {
     Alu<y>(Fetch());
     return End(7);
   } else {  // RST
@@ -540,11 +561,18 @@ template <int I, int op> void OpMain() {
   }
 }
 
+template <int I, int op> constexpr Handler MainOp() {
+  if constexpr (op >> 6 == 0) return &OpMainX0<I, op>;
+  else if constexpr (op >> 6 == 1) return &OpMainX1<I, op>;
+  else if constexpr (op >> 6 == 2) return &OpMainX2<I, op>;
+  else return &OpMainX3<I, op>;
+}
+
 template <template <int> class Gen, int... N>
 constexpr std::array<Handler, 256> MakeTable(std::integer_sequence<int, N...>) {
   return {{Gen<N>::handler...}};
 }
-template <int I> struct MainGen { template <int op> struct G { static constexpr Handler handler = &OpMain<I, op>; }; };
+template <int I> struct MainGen { template <int op> struct G { static constexpr Handler handler = MainOp<I, op>(); }; };
 template <int I> struct IndexCbGen { template <int op> struct G { static constexpr Handler handler = &OpIndexCB<I, op>; }; };
 template <int op> struct CbGen { static constexpr Handler handler = &OpCB<op>; };
 template <int op> struct EdGen { static constexpr Handler handler = &OpED<op>; };
