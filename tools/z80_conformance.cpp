@@ -3,18 +3,16 @@
 // Runs the single-instruction Z80 vectors (gzip JSON, one file per opcode
 // sequence) through the Zilo interface: a flat 64 KB map for read, write and
 // fetch, port handlers that answer from each test's "ports" list. Compares
-// registers, memory, T-states and port writes; prints a line per file and a
-// last line "N passed, N failed". Exit code 0 when nothing failed, 77 when DIR
-// does not exist (ctest reports it as skipped).
+// registers (with the hidden MEMPTR and Q), memory, T-states and port
+// writes; prints a line per file and a last line "N passed, N failed" over
+// every test. Exit code 0 when nothing failed, 77 when DIR does not exist
+// (ctest reports it as skipped).
 //
 // Two differences of representation are accounted for, not counted as faults:
 // - HALT leaves PC on the HALT opcode (the halted state), where the vectors
 //   show PC one past it;
 // - EI lets the next instruction run before a run can end, so an EI test also
-//   runs the NOP that follows it in the zeroed memory.
-// Flag bits 3 and 5 after SCF, CCF, BIT n,(HL) and the block I/O instructions
-// come from internal latches (MEMPTR, Q) that the core does not keep; tests
-// that differ only there are counted apart.
+//   runs the NOP that follows it in the zeroed memory (which sets Q to 0).
 #include <zlib.h>
 
 #include <algorithm>
@@ -67,22 +65,28 @@ int Field(const JsonValue& o, const char* key) {
   return v ? int(v->Int()) : 0;
 }
 
-// The registers as the vectors name them, by place in the register block.
+// The registers as the vectors name them, by their place in the register
+// block or, for MEMPTR ("wz") and Q, in the latches beside it.
 struct RegField {
   const char* szName;
-  int nOffset, nSize;
+  void* pPlace;
+  int nSize;
 };
+u8* const kBlock = reinterpret_cast<u8*>(&Zilo);
 const RegField kRegs[] = {
-    {"f", 0, 1},    {"a", 1, 1},    {"c", 2, 1},    {"b", 3, 1},    {"e", 4, 1},
-    {"d", 5, 1},    {"l", 6, 1},    {"h", 7, 1},    {"ix", 8, 2},   {"iy", 10, 2},
-    {"pc", 12, 2},  {"sp", 14, 2},  {"af_", 16, 2}, {"bc_", 18, 2}, {"de_", 20, 2},
-    {"hl_", 22, 2}, {"r", 24, 1},   {"i", 25, 1},   {"iff1", 26, 1}, {"iff2", 27, 1},
-    {"im", 28, 1},
+    {"f", kBlock + 0, 1},      {"a", kBlock + 1, 1},      {"c", kBlock + 2, 1},
+    {"b", kBlock + 3, 1},      {"e", kBlock + 4, 1},      {"d", kBlock + 5, 1},
+    {"l", kBlock + 6, 1},      {"h", kBlock + 7, 1},      {"ix", kBlock + 8, 2},
+    {"iy", kBlock + 10, 2},    {"pc", kBlock + 12, 2},    {"sp", kBlock + 14, 2},
+    {"af_", kBlock + 16, 2},   {"bc_", kBlock + 18, 2},   {"de_", kBlock + 20, 2},
+    {"hl_", kBlock + 22, 2},   {"r", kBlock + 24, 1},     {"i", kBlock + 25, 1},
+    {"iff1", kBlock + 26, 1},  {"iff2", kBlock + 27, 1},  {"im", kBlock + 28, 1},
+    {"wz", &nZiloMemPtr, 2},   {"q", &nZiloQ, 1},
 };
 
 int GetReg(const RegField& r) {
   u16 v = 0;
-  std::memcpy(&v, reinterpret_cast<const u8*>(&Zilo) + r.nOffset, size_t(r.nSize));
+  std::memcpy(&v, r.pPlace, size_t(r.nSize));
   return v;
 }
 
@@ -90,29 +94,15 @@ void LoadState(const JsonValue& s) {
   std::memset(&Zilo, 0, sizeof Zilo);
   for (const RegField& r : kRegs) {
     u16 v = u16(Field(s, r.szName));
-    std::memcpy(reinterpret_cast<u8*>(&Zilo) + r.nOffset, &v, size_t(r.nSize));
+    std::memcpy(r.pPlace, &v, size_t(r.nSize));
   }
-}
-
-// Whether flag bits 3 and 5 of the instruction at pc depend on hidden latches.
-bool HiddenFlagBits(u16 pc) {
-  u8 b0 = Mem[pc], b1 = Mem[u16(pc + 1)];
-  while ((b0 == 0xDD || b0 == 0xFD) && b1 != 0xCB) {
-    pc = u16(pc + 1);
-    b0 = b1;
-    b1 = Mem[u16(pc + 1)];
-  }
-  if (b0 == 0x37 || b0 == 0x3F) return true;                 // SCF, CCF
-  if (b0 == 0xCB) return (b1 & 0xC7) == 0x46;                // BIT n,(HL)
-  if (b0 == 0xED) return (b1 & 0xE6) == 0xA2;                // INI IND OUTI OUTD and repeats
-  return false;
 }
 
 struct Totals {
-  long nPassed = 0, nFailed = 0, nApart = 0;
+  long nPassed = 0, nFailed = 0;
 };
 
-// Runs one test; returns 0 passed, 1 failed, 2 apart. sWhy gets the first difference.
+// Runs one test; returns 0 passed, 1 failed. sWhy gets the first difference.
 int RunTest(const JsonValue& t, std::string* psWhy) {
   const JsonValue* init = t.Find("initial");
   const JsonValue* fin = t.Find("final");
@@ -142,11 +132,10 @@ int RunTest(const JsonValue& t, std::string* psWhy) {
 
   LoadState(*init);
   u16 pc0 = Zilo.PC;
-  bool bHidden = HiddenFlagBits(pc0);
   int nDone = ZiloRun(1);
 
   int nWantCycles = int(cycles->Items.size());
-  int nWantPc = Field(*fin, "pc"), nWantR = Field(*fin, "r");
+  int nWantPc = Field(*fin, "pc"), nWantR = Field(*fin, "r"), nWantQ = Field(*fin, "q");
   u16 op = pc0;  // the opcode after any index prefixes
   while (Mem[op] == 0xDD || Mem[op] == 0xFD) op = u16(op + 1);
   if (Mem[op] == 0x76) {
@@ -155,13 +144,14 @@ int RunTest(const JsonValue& t, std::string* psWhy) {
     // EI runs one more instruction before the run can end: the NOP after it.
     nWantPc = u16(nWantPc + 1);
     nWantR = (nWantR & 0x80) | ((nWantR + 1) & 0x7F);
+    nWantQ = 0;
     nWantCycles += 4;
   }
 
   char buf[160];
   int result = 0;
   auto Differ = [&](const std::string& what, int want, int got) {
-    if (result == 1) return;
+    if (result) return;
     std::snprintf(buf, sizeof buf, "%s: want 0x%X, got 0x%X", what.c_str(), want, got);
     *psWhy = buf;
     result = 1;
@@ -169,18 +159,10 @@ int RunTest(const JsonValue& t, std::string* psWhy) {
   for (const RegField& r : kRegs) {
     int want = std::strcmp(r.szName, "pc") == 0 ? nWantPc
                : std::strcmp(r.szName, "r") == 0 ? nWantR
+               : std::strcmp(r.szName, "q") == 0 ? nWantQ
                                                   : Field(*fin, r.szName);
     int got = GetReg(r);
-    if (want == got) continue;
-    if (std::strcmp(r.szName, "f") == 0 && bHidden && ((want ^ got) & ~0x28) == 0) {
-      if (result == 0) {
-        std::snprintf(buf, sizeof buf, "f bits 3/5: want 0x%X, got 0x%X", want, got);
-        *psWhy = buf;
-        result = 2;
-      }
-      continue;
-    }
-    Differ(r.szName, want, got);
+    if (want != got) Differ(r.szName, want, got);
   }
   if (const JsonValue* ram = fin->Find("ram"))
     for (const JsonValue& e : ram->Items) {
@@ -255,9 +237,8 @@ int main(int argc, char** argv) {
       if (nLimit >= 0 && n++ >= nLimit) break;
       std::string why;
       int r = RunTest(test, &why);
-      long* counts[] = {&file.nPassed, &file.nFailed, &file.nApart};
-      ++*counts[r];
-      if (r != 0 && (sFirst.empty() || (r == 1 && bVerbose))) {
+      ++*(r == 0 ? &file.nPassed : &file.nFailed);
+      if (r != 0 && (sFirst.empty() || bVerbose)) {
         const JsonValue* nm = test.Find("name");
         std::string line = (nm ? nm->sText : std::string("?")) + ": " + why;
         if (bVerbose) std::printf("  %s\n", line.c_str());
@@ -265,15 +246,11 @@ int main(int argc, char** argv) {
       }
     }
     std::printf("%s: %ld passed, %ld failed", name.c_str(), file.nPassed, file.nFailed);
-    if (file.nApart) std::printf(", %ld apart (hidden-state flag bits 3/5)", file.nApart);
     if (!sFirst.empty()) std::printf("  [first: %s]", sFirst.c_str());
     std::printf("\n");
     all.nPassed += file.nPassed;
     all.nFailed += file.nFailed;
-    all.nApart += file.nApart;
   }
-  std::printf("%ld apart: differ only in flag bits 3 and 5 of SCF, CCF, BIT n,(HL) or block I/O "
-              "(hidden MEMPTR/Q state, not modelled)\n", all.nApart);
   std::printf("%ld passed, %ld failed\n", all.nPassed, all.nFailed);
   return all.nFailed ? 1 : 0;
 }

@@ -285,6 +285,7 @@ TEST_F(ZiloTest, IrqAcceptanceByMode) {
     Zilo.SP = 0x9000;
     EXPECT_EQ(ZiloIrq(c.nByte), c.nCycles) << int(c.nMode);
     EXPECT_EQ(Zilo.PC, c.nWantPc) << int(c.nMode);
+    EXPECT_EQ(nZiloMemPtr, c.nWantPc) << int(c.nMode);  // as a jump leaves it
     EXPECT_EQ(Zilo.SP, 0x8FFE);
     EXPECT_EQ(ram[0x8FFE] | ram[0x8FFF] << 8, 0x0500);
     EXPECT_EQ(Zilo.IFF1 | Zilo.IFF2, 0);
@@ -385,6 +386,59 @@ TEST_F(ZiloTest, ScanOffersTheRegisterBlockAndRestoresIt) {
   };
   ZiloScan(SCAN_WRITE | SCAN_VOLATILE);
   EXPECT_EQ(std::memcmp(&before, &Zilo, sizeof Zilo), 0);
+  MorvAreaCallback = old;
+}
+
+TEST_F(ZiloTest, HiddenLatchesCarryFromInstructionToInstruction) {
+  // Flag bits 3 and 5 of SCF and CCF come from (Q ^ F) | A, those of BIT
+  // n,(HL) from the high byte of MEMPTR. Each program runs its first
+  // instruction, then (maybe) a run boundary, an interrupt or a state load,
+  // then the rest; the last instruction's bits 3 and 5 show what the latch
+  // held. CP 0x28 with A = 0 leaves A = 0 and F with bits 3 and 5 set, so an
+  // SCF right after it shows 0 and one after any other instruction 0x28.
+  // LD A,(0x2800) leaves MEMPTR = 0x2801.
+  enum Between { kSameRun, kNextRun, kIrq, kStateLoad };
+  struct Case {
+    const char* szWhat;
+    std::initializer_list<u8> program;  // at 0x0000, ends in HALT
+    Between between;
+    u8 nWantXY;
+  };
+  const Case cases[] = {
+      {"SCF after CP", {0xFE, 0x28, 0x37, 0x76}, kSameRun, 0x00},
+      {"SCF after CP, in the next run", {0xFE, 0x28, 0x37, 0x76}, kNextRun, 0x00},
+      {"SCF after CP and a DD prefix", {0xFE, 0x28, 0xDD, 0x37, 0x76}, kSameRun, 0x00},
+      {"SCF after CP and NOP", {0xFE, 0x28, 0x00, 0x37, 0x76}, kSameRun, 0x28},
+      {"CCF after CP and NOP", {0xFE, 0x28, 0x00, 0x3F, 0x76}, kSameRun, 0x28},
+      {"SCF after POP AF", {0xFE, 0x28, 0xF5, 0xF1, 0x37, 0x76}, kSameRun, 0x28},
+      {"SCF after an interrupt", {0xFE, 0x28, 0x76}, kIrq, 0x28},
+      {"SCF after a state load", {0xFE, 0x28, 0x37, 0x76}, kStateLoad, 0x28},
+      {"BIT 0,(HL) after LD A,(nn)", {0x3A, 0x00, 0x28, 0xCB, 0x46, 0x76}, kNextRun, 0x28},
+      {"BIT 0,(HL) after an interrupt", {0x3A, 0x00, 0x28, 0x76}, kIrq, 0x00},
+      {"BIT 0,(HL) after a state load", {0x3A, 0x00, 0x28, 0xCB, 0x46, 0x76}, kStateLoad, 0x00},
+  };
+  auto old = MorvAreaCallback;
+  MorvAreaCallback = [](const MorvStateArea*) { return 0; };  // the block as it was saved
+  for (const Case& c : cases) {
+    SetUp();
+    Load(0x0000, c.program);
+    // The interrupt's handler repeats the program's last instruction.
+    const u8* pLast = c.program.end() - 2;
+    if (*pLast == 0x46) Load(0x0038, {0xCB, 0x46, 0x76});
+    else Load(0x0038, {0x37, 0x76});
+    Zilo.SP = 0x8000;
+    Zilo.HL = 0x4000;
+    Zilo.IM = 1;
+    Zilo.IFF1 = Zilo.IFF2 = 1;
+    if (c.between != kSameRun) {
+      ZiloRun(1);
+      if (c.between == kIrq) ZiloIrq(0xFF);
+      if (c.between == kStateLoad) ZiloScan(SCAN_WRITE | SCAN_VOLATILE);
+    }
+    ZiloRun(100);
+    EXPECT_EQ(ram[Zilo.PC], 0x76) << c.szWhat;
+    EXPECT_EQ(Zilo.AF & 0x28, c.nWantXY) << c.szWhat;
+  }
   MorvAreaCallback = old;
 }
 

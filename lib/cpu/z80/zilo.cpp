@@ -8,6 +8,8 @@
 ZiloRegs Zilo;
 ZiloMemMap ZiloMem;
 int nZiloCyclesLeft = 0;
+u16 nZiloMemPtr = 0;
+u8 nZiloQ = 0;
 u8 zilo::nRCount = 0;
 int zilo::nRest = 0;
 
@@ -45,14 +47,18 @@ int ZiloReset() {
   Zilo.AF = 0x0040;
   Zilo.IX = 0xFFFF;
   Zilo.IY = 0xFFFF;
+  nZiloMemPtr = 0;
+  nZiloQ = 0;
   return 0;
 }
 
 int ZiloRun(int nCycles) {
   if (nCycles <= 0) return 0;
   if (Halted()) {
-    // The halted Z80 keeps executing internal NOPs: only R and time move.
+    // The halted Z80 keeps executing internal NOPs: only R and time move
+    // (and Q, which a NOP clears).
     Zilo.R = u8((Zilo.R & 0x80) | ((Zilo.R + nCycles / 4 + 1) & 0x7F));
+    nZiloQ = 0;
     return (nCycles & ~3) + 4;
   }
   nZiloCyclesLeft = nCycles;
@@ -66,34 +72,44 @@ static void Accept() {
   IncR();
   SyncR();
   Push(Zilo.PC);
+  nZiloQ = 0;
 }
 
 int ZiloIrq(int nByte) {
   if (!Zilo.IFF1) return 0;
   Zilo.IFF1 = Zilo.IFF2 = 0;
   Accept();
+  int nCycles = 13;
   switch (Zilo.IM) {
     case 0:  // the byte on the bus is taken as an RST instruction
       Zilo.PC = u16(nByte & 0x38);
-      return 13;
+      break;
     case 1:
       Zilo.PC = 0x0038;
-      return 13;
+      break;
     default:  // mode 2; a bad mode from a state file acts as mode 2
       Zilo.PC = Rd16(u16(Zilo.I << 8 | (nByte & 0xFF)));
-      return 19;
+      nCycles = 19;
   }
+  nZiloMemPtr = Zilo.PC;
+  return nCycles;
 }
 
 int ZiloNmi() {
   Zilo.IFF1 = 0;
   Accept();
   Zilo.PC = 0x0066;
+  nZiloMemPtr = Zilo.PC;
   return 12;
 }
 
 int ZiloScan(int nAction) {
   MorvStateArea ba{&Zilo, sizeof Zilo, "Zilo"};
   if (MorvAreaCallback) MorvAreaCallback(&ba);
+  if (nAction & SCAN_WRITE) {
+    // MEMPTR and Q are not saved (see zilo.h).
+    nZiloMemPtr = 0;
+    nZiloQ = 0;
+  }
   return 0;
 }

@@ -2,7 +2,8 @@
 //
 // Emulates the NMOS Z80 with every documented and undocumented opcode (IX/IY
 // halves, DD CB / FD CB forms with their register copies, ED no-ops), flag
-// bits 3 and 5, R counting and the T-state counts of Zilog's manual.
+// bits 3 and 5 (with the hidden MEMPTR and Q latches that some of them
+// show), R counting and the T-state counts of Zilog's manual.
 //
 // Driving it (a sound board):
 //   1. Set the four slots of ZiloMem (ReadByte, WriteByte, PortIn, PortOut);
@@ -75,12 +76,23 @@ extern ZiloRegs Zilo;
 extern ZiloMemMap ZiloMem;
 extern int nZiloCyclesLeft;  // signed budget left in the current run
 
+// Two internal latches that programs see only in flag bits 3 and 5: BIT
+// n,(HL) shows bits 13 and 11 of MEMPTR, SCF and CCF those of (Q ^ F) | A.
+// MEMPTR (WZ) holds the last address or jump target the processor formed;
+// Q is F after an instruction that set the flags, 0 after any other.
+// They are not in the register block, so state files keep their layout and
+// old and new states load both ways; ZiloReset and a state load set both to
+// 0, which can change only bits 3 and 5 of F of the first of those
+// instructions to run after the load.
+extern u16 nZiloMemPtr;
+extern u8 nZiloQ;  // between runs: 0 or F (see the core)
+
 // Pages first>>8 up to but not including (last+255)>>8 of the selected table.
 // 0; 1 for a bad selector or range (nothing changed).
 int ZiloMapArea(int nFirst, int nLast, int nSel, u8* pHost);
 int ZiloUnmapArea(int nFirst, int nLast, int nSel);
 int ZiloCheckHandlers();  // 0 when all four slots are set
-int ZiloReset();          // AF = 0x0040, IX = IY = 0xFFFF, everything else 0
+int ZiloReset();          // AF = 0x0040, IX = IY = 0xFFFF, everything else 0 (MEMPTR, Q too)
 // Runs for at least nCycles T-states (the last instruction may overshoot);
 // returns the T-states done. A budget of 0 or less does nothing and returns 0.
 int ZiloRun(int nCycles);

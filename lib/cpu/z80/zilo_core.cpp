@@ -1,4 +1,4 @@
-// The Z80 execution core: seven 256-entry dispatch tables generated from one
+// The Z80 execution core: 256-entry dispatch tables generated from one
 // template per table, decoded by the opcode's x/y/z fields as in the Z80
 // instruction map (x = bits 7-6, y = bits 5-3, z = bits 2-0, p = y >> 1,
 // q = y & 1). Every handler ends by charging its T-states and, while budget
@@ -8,6 +8,16 @@
 // the complete state. The index template parameter I selects HL (0), IX (1)
 // or IY (2): the DD and FD tables are the main table with HL, H and L
 // replaced, except where an instruction names (HL) as its memory operand.
+//
+// Two latches that programs see only in flag bits 3 and 5 are kept as well:
+// MEMPTR (nZiloMemPtr), set by the instructions that form an address or a
+// jump target inside the processor, and read by BIT n,(HL); and Q, which SCF
+// and CCF read. Q is F after an instruction that set the flags and 0 after
+// any other (prefixes leave it alone). While a run goes on it is carried by
+// the table the next opcode is dispatched from: after EndF the "Q" tables
+// mainQ, ddQ and fdQ, which differ from main, dd and fd only in SCF, CCF and
+// the index prefixes, so keeping it costs the other instructions nothing.
+// Between runs it is in nZiloQ.
 #include <array>
 #include <utility>
 
@@ -19,14 +29,14 @@ namespace {
 
 using Handler = void (*)();
 
-
 // The dispatch tables, defined at the end of the file.
 struct Tab {
-  static const std::array<Handler, 256> main, cb, ed, dd, fd, ddcb, fdcb;
+  static const std::array<Handler, 256> main, mainQ, cb, ed, dd, ddQ, fd, fdQ, ddcb, fdcb;
 };
 
-template <int I> const std::array<Handler, 256>& IndexTable() {
-  if constexpr (I == 1) return Tab::dd; else return Tab::fd;
+template <int I, bool kQ> const std::array<Handler, 256>& IndexTable() {
+  if constexpr (I == 1) return kQ ? Tab::ddQ : Tab::dd;
+  else return kQ ? Tab::fdQ : Tab::fd;
 }
 template <int I> const std::array<Handler, 256>& IndexCbTable() {
   if constexpr (I == 1) return Tab::ddcb; else return Tab::fdcb;
@@ -39,11 +49,21 @@ template <int I> const std::array<Handler, 256>& IndexCbTable() {
   return t[op]();
 }
 
-// Charge an instruction's T-states; go on while the budget lasts.
-[[gnu::always_inline]] inline void End(int nCycles) {
+// Charge an instruction's T-states; go on while the budget lasts. EndF ends
+// an instruction that set the flags (Q = F), End any other (Q = 0).
+template <bool kSetsF> [[gnu::always_inline]] inline void Finish(int nCycles) {
   nZiloCyclesLeft -= nCycles;
   if (nZiloCyclesLeft > 0) [[likely]]
-    return Dispatch(Tab::main);
+    return Dispatch(kSetsF ? Tab::mainQ : Tab::main);
+  nZiloQ = kSetsF ? F() : 0;
+}
+[[gnu::always_inline]] inline void End(int nCycles) { return Finish<false>(nCycles); }
+[[gnu::always_inline]] inline void EndF(int nCycles) { return Finish<true>(nCycles); }
+
+// Jumps, calls, returns and RST leave their target in MEMPTR.
+[[gnu::always_inline]] inline void Jump(u16 nTarget) {
+  Zilo.PC = nTarget;
+  nZiloMemPtr = nTarget;
 }
 
 // A prefix costs 4 T-states and never ends a run.
@@ -64,6 +84,12 @@ template <int I> const std::array<Handler, 256>& IndexCbTable() {
 [[gnu::always_inline]] inline void Wr16(u16 a, u16 v) {
   Wr(a, u8(v));
   Wr(u16(a + 1), u8(v >> 8));
+}
+
+// LD (rr),A, LD (nn),A and OUT (n),A leave A and the low byte of the
+// address plus 1 in MEMPTR.
+[[gnu::always_inline]] inline void MemPtrAfterAStore(u16 a) {
+  nZiloMemPtr = u16(A() << 8 | ((a + 1) & 0xFF));
 }
 
 
@@ -93,10 +119,16 @@ template <int I, int p, bool kAf = false> u16& RP() {
   else return Zilo.SP;
 }
 
-// The memory operand (HL), or (IX+d) / (IY+d) with d fetched now.
+// The memory operand (HL), or (IX+d) / (IY+d) with d fetched now; IX+d is
+// also left in MEMPTR.
 template <int I> [[gnu::always_inline]] inline u16 MemAddr() {
-  if constexpr (I == 0) return Zilo.HL;
-  else return u16(Idx<I>() + s8(Fetch()));
+  if constexpr (I == 0) {
+    return Zilo.HL;
+  } else {
+    u16 a = u16(Idx<I>() + s8(Fetch()));
+    nZiloMemPtr = a;
+    return a;
+  }
 }
 
 // cc[y]: NZ Z NC C PO PE P M.
@@ -114,6 +146,7 @@ void Halt() {
   int nLeft = nZiloCyclesLeft + nRest;
   if (nLeft > 0) nLeft &= 3;
   nZiloCyclesLeft = nLeft - 4 - nRest;
+  nZiloQ = 0;
 }
 
 // How far a chain of EIs may run past the budget before the run ends anyway
@@ -126,18 +159,34 @@ void Ei() {
   nZiloCyclesLeft -= 4;
   if (nZiloCyclesLeft > -kEiChainLimit) [[likely]]
     return Dispatch(Tab::main);
+  nZiloQ = 0;
 }
 
-// DD or FD after an index prefix: the first prefix acted as a 4 T-state
-// no-operation and the run may end here, with PC back on this prefix. So a
-// long string of prefixes is cut like any run of instructions.
-template <int I> void IndexPrefixAgain() {
-  if (nZiloCyclesLeft <= 0) {
-    Zilo.PC = u16(Zilo.PC - 1);
-    nRCount--;
-    return;
+// DD (J = 1) or FD (J = 2), reached from the table of I; kQ: reached from a
+// Q table. A prefix leaves Q as it was.
+template <int I, int J, bool kQ> void IndexPrefix() {
+  if constexpr (I != 0) {
+    // After another index prefix: that one acted as a 4 T-state no-operation
+    // and the run may end here, with PC back on this prefix. So a long string
+    // of prefixes is cut like any run of instructions.
+    if (nZiloCyclesLeft <= 0) {
+      Zilo.PC = u16(Zilo.PC - 1);
+      nRCount--;
+      nZiloQ = kQ ? F() : 0;
+      return;
+    }
   }
-  return Prefix(IndexTable<I>());
+  return Prefix(IndexTable<J, kQ>());
+}
+
+// SCF and CCF: bits 3 and 5 are those of (Q ^ F) | A, which with Q either F
+// or 0 is A after an instruction that set the flags (kQ), else A | F.
+template <int op, bool kQ> void ScfCcf() {
+  u8 a = A(), f = F();
+  u8 xy = u8((kQ ? a : a | f) & FXY);
+  if constexpr (op == 0x37) F() = u8((f & (FS | FZ | FP)) | FC | xy);
+  else F() = u8(((f & (FS | FZ | FP | FC)) | ((f & FC) << 4) | xy) ^ FC);
+  return EndF(4);
 }
 
 // Block instructions. y: 4 increment, 5 decrement, 6 and 7 the repeating
@@ -162,6 +211,7 @@ template <int y, int z> void Block() {
     unsigned a = A(), r = a - v;
     Zilo.HL = u16(Zilo.HL + kStep);
     Zilo.BC = u16(Zilo.BC - 1);
+    nZiloMemPtr = u16(nZiloMemPtr + kStep);
     unsigned h = (a ^ v ^ r) & FH;
     unsigned n = r - (h >> 4);
     f = u8((F() & FC) | FN | (kFlags.sz[r & 0xFF] & (FS | FZ)) | h | (Zilo.BC ? FP : 0) | (n & FX) |
@@ -172,6 +222,7 @@ template <int y, int z> void Block() {
     unsigned k;
     u8& b = Reg8(kB);
     if constexpr (z == 2) {
+      nZiloMemPtr = u16(Zilo.BC + kStep);
       v = In(Zilo.BC);
       Wr(Zilo.HL, v);
       Zilo.HL = u16(Zilo.HL + kStep);
@@ -179,6 +230,7 @@ template <int y, int z> void Block() {
       k = v + u8(Reg8(kC) + kStep);
     } else {
       b--;
+      nZiloMemPtr = u16(Zilo.BC + kStep);
       v = Rd(Zilo.HL);
       Out(Zilo.BC, v);
       Zilo.HL = u16(Zilo.HL + kStep);
@@ -207,12 +259,13 @@ template <int y, int z> void Block() {
   }
   if (kRepeat && bAgain) {
     Zilo.PC = u16(Zilo.PC - 2);
+    nZiloMemPtr = u16(Zilo.PC + 1);
     // While repeating, bits 3 and 5 show the high byte of PC.
     F() = u8((f & ~FXY) | ((Zilo.PC >> 8) & FXY));
-    return End(17);
+    return EndF(17);
   }
   F() = f;
-  return End(12);
+  return EndF(12);
 }
 
 // ---- The tables' handlers ----
@@ -223,11 +276,13 @@ template <int op> void OpCB() {
     u16 a = Zilo.HL;
     u8 v = Rd(a);
     if constexpr (x == 1) {
-      Bit<y>(v, u8(a >> 8));  // bits 3 and 5 really come from a hidden latch
-      return End(8);
+      Bit<y>(v, u8(nZiloMemPtr >> 8));
+      return EndF(8);
+    } else if constexpr (x == 0) {
+      Wr(a, Rot<y>(v));
+      return EndF(11);
     } else {
-      u8 r = x == 0 ? Rot<y>(v) : x == 2 ? u8(v & ~(1 << y)) : u8(v | (1 << y));
-      Wr(a, r);
+      Wr(a, x == 2 ? u8(v & ~(1 << y)) : u8(v | (1 << y)));
       return End(11);
     }
   } else {
@@ -236,7 +291,8 @@ template <int op> void OpCB() {
     else if constexpr (x == 1) Bit<y>(v, v);
     else if constexpr (x == 2) v = u8(v & ~(1 << y));
     else v = u8(v | (1 << y));
-    return End(4);
+    if constexpr (x <= 1) return EndF(4);
+    else return End(4);
   }
 }
 
@@ -244,47 +300,52 @@ template <int op> void OpCB() {
 // unless z names (HL).
 template <int I, int op> void OpIndexCB() {
   constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7;
-  u16 a = u16(Idx<I>() + s8(Fetch()));
+  u16 a = MemAddr<I>();
   Zilo.PC = u16(Zilo.PC + 1);
   u8 v = Rd(a);
   if constexpr (x == 1) {
     Bit<y>(v, u8(a >> 8));
-    return End(12);
+    return EndF(12);
   } else {
     u8 r = x == 0 ? Rot<y>(v) : x == 2 ? u8(v & ~(1 << y)) : u8(v | (1 << y));
     Wr(a, r);
     if constexpr (z != 6) R8<0, z>() = r;
-    return End(15);
+    if constexpr (x == 0) return EndF(15);
+    else return End(15);
   }
 }
 
 template <int op> void OpED() {
   constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
   if constexpr (x == 1 && z == 0) {  // IN r,(C); y = 6 sets the flags only
+    nZiloMemPtr = u16(Zilo.BC + 1);
     u8 v = In(Zilo.BC);
     F() = u8((F() & FC) | kFlags.szp[v]);
     if constexpr (y != 6) R8<0, y>() = v;
-    return End(8);
+    return EndF(8);
   } else if constexpr (x == 1 && z == 1) {  // OUT (C),r; y = 6 sends 0
+    nZiloMemPtr = u16(Zilo.BC + 1);
     if constexpr (y == 6) Out(Zilo.BC, 0);
     else Out(Zilo.BC, R8<0, y>());
     return End(8);
   } else if constexpr (x == 1 && z == 2) {
+    nZiloMemPtr = u16(Zilo.HL + 1);
     AdcSbcHL<q == 0>(RP<0, p>());
-    return End(11);
+    return EndF(11);
   } else if constexpr (x == 1 && z == 3) {
     u16 nn = Fetch16();
     if constexpr (q == 0) Wr16(nn, RP<0, p>());
     else RP<0, p>() = Rd16(nn);
+    nZiloMemPtr = u16(nn + 1);
     return End(16);
   } else if constexpr (x == 1 && z == 4) {  // NEG
     u8 v = A();
     A() = 0;
     Alu<2>(v);
-    return End(4);
+    return EndF(4);
   } else if constexpr (x == 1 && z == 5) {  // RETN, RETI
     Zilo.IFF1 = Zilo.IFF2;
-    Zilo.PC = Pop();
+    Jump(Pop());
     return End(10);
   } else if constexpr (x == 1 && z == 6) {
     constexpr u8 kMode[8] = {0, 0, 1, 2, 0, 0, 1, 2};
@@ -297,9 +358,11 @@ template <int op> void OpED() {
     else {
       A() = y == 2 ? Zilo.I : Zilo.R;
       F() = u8((F() & FC) | kFlags.sz[A()] | (Zilo.IFF2 ? FP : 0));
+      return EndF(5);
     }
     return End(5);
   } else if constexpr (x == 1 && z == 7 && y <= 5) {  // RRD, RLD
+    nZiloMemPtr = u16(Zilo.HL + 1);
     u8 v = Rd(Zilo.HL);
     u8 a = A();
     if constexpr (y == 4) {
@@ -310,7 +373,7 @@ template <int op> void OpED() {
       A() = u8((a & 0xF0) | v >> 4);
     }
     F() = u8((F() & FC) | kFlags.szp[A()]);
-    return End(14);
+    return EndF(14);
   } else if constexpr (x == 2 && z <= 3 && y >= 4) {
     return Block<y, z>();
   } else {
@@ -339,14 +402,14 @@ template <int I, int op> void OpMainX0() {
     } else if constexpr (y == 2) {  // DJNZ
       s8 d = s8(Fetch());
       if (--Reg8(kB)) {
-        Zilo.PC = u16(Zilo.PC + d);
+        Jump(u16(Zilo.PC + d));
         return End(13);
       }
       return End(8);
     } else {  // JR, JR cc
       s8 d = s8(Fetch());
       if (y == 3 || Cond<(y - 4) & 3>()) {
-        Zilo.PC = u16(Zilo.PC + d);
+        Jump(u16(Zilo.PC + d));
         return End(12);
       }
       return End(7);
@@ -356,24 +419,36 @@ template <int I, int op> void OpMainX0() {
       RP<I, p>() = Fetch16();
       return End(10);
     } else {
+      nZiloMemPtr = u16(Idx<I>() + 1);
       Add16(Idx<I>(), RP<I, p>());
-      return End(11);
+      return EndF(11);
     }
   } else if constexpr (z == 2) {
     if constexpr (p <= 1) {  // LD (BC),A  LD A,(BC)  LD (DE),A  LD A,(DE)
       u16 a = p == 0 ? Zilo.BC : Zilo.DE;
-      if constexpr (q == 0) Wr(a, A());
-      else A() = Rd(a);
+      if constexpr (q == 0) {
+        MemPtrAfterAStore(a);
+        Wr(a, A());
+      } else {
+        A() = Rd(a);
+        nZiloMemPtr = u16(a + 1);
+      }
       return End(7);
     } else if constexpr (p == 2) {  // LD (nn),HL  LD HL,(nn)
       u16 nn = Fetch16();
       if constexpr (q == 0) Wr16(nn, Idx<I>());
       else Idx<I>() = Rd16(nn);
+      nZiloMemPtr = u16(nn + 1);
       return End(16);
     } else {  // LD (nn),A  LD A,(nn)
       u16 nn = Fetch16();
-      if constexpr (q == 0) Wr(nn, A());
-      else A() = Rd(nn);
+      if constexpr (q == 0) {
+        MemPtrAfterAStore(nn);
+        Wr(nn, A());
+      } else {
+        A() = Rd(nn);
+        nZiloMemPtr = u16(nn + 1);
+      }
       return End(13);
     }
   } else if constexpr (z == 3) {
@@ -387,12 +462,12 @@ template <int I, int op> void OpMainX0() {
       u8 r = u8(Rd(a) + kDelta);
       F() = u8((F() & FC) | pTable[r]);
       Wr(a, r);
-      return End(11 + M);
+      return EndF(11 + M);
     } else {
       u8& v = R8<I, y>();
       v = u8(v + kDelta);
       F() = u8((F() & FC) | pTable[v]);
-      return End(4);
+      return EndF(4);
     }
   } else if constexpr (z == 6) {  // LD r,n
     if constexpr (y == 6) {
@@ -413,15 +488,12 @@ template <int I, int op> void OpMainX0() {
       u16 r = kFlags.daa[a | (f & FC) << 8 | (f & FH) << 5 | (f & FN) << 9];
       A() = u8(r >> 8);
       F() = u8(r);
-    } else if constexpr (y == 5) {
+    } else {  // CPL
+      static_assert(y == 5, "SCF and CCF are ScfCcf's");
       A() = u8(~a);
       F() = u8((f & (FS | FZ | FP | FC)) | FH | FN | (~a & FXY));
-    } else if constexpr (y == 6) {  // SCF; bits 3 and 5 really depend on a hidden latch
-      F() = u8((f & (FS | FZ | FP)) | FC | ((a | f) & FXY));
-    } else {  // CCF
-      F() = u8(((f & (FS | FZ | FP | FC)) | ((f & FC) << 4) | ((a | f) & FXY)) ^ FC);
     }
-    return End(4);
+    return EndF(4);
   }
 }
 
@@ -451,10 +523,10 @@ template <int I, int op> void OpMainX2() {
   if constexpr (z == 6) {
     u16 a = MemAddr<I>();
     Alu<y>(Rd(a));
-    return End(7 + kIndexExtra<I>);
+    return EndF(7 + kIndexExtra<I>);
   } else {
     Alu<y>(R8<I, z>());
-    return End(4);
+    return EndF(4);
   }
 }
 
@@ -464,7 +536,7 @@ template <int I, int op> void OpMainX3() {
   constexpr int y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
   if constexpr (z == 0) {  // RET cc
     if (Cond<y>()) {
-      Zilo.PC = Pop();
+      Jump(Pop());
       return End(11);
     }
     return End(5);
@@ -473,7 +545,7 @@ template <int I, int op> void OpMainX3() {
       RP<I, p, true>() = Pop();
       return End(10);
     } else if constexpr (p == 0) {
-      Zilo.PC = Pop();
+      Jump(Pop());
       return End(10);
     } else if constexpr (p == 1) {  // EXX
       std::swap(Zilo.BC, Zilo.BC2);
@@ -487,13 +559,14 @@ template <int I, int op> void OpMainX3() {
       Zilo.SP = Idx<I>();
       return End(6);
     }
-  } else if constexpr (z == 2) {  // JP cc,nn
+  } else if constexpr (z == 2) {  // JP cc,nn: MEMPTR takes nn taken or not
     u16 nn = Fetch16();
+    nZiloMemPtr = nn;
     if (Cond<y>()) Zilo.PC = nn;
     return End(10);
   } else if constexpr (z == 3) {
     if constexpr (y == 0) {
-      Zilo.PC = Fetch16();
+      Jump(Fetch16());
       return End(10);
     } else if constexpr (y == 1) {
       if constexpr (I == 0) return Prefix(Tab::cb);
@@ -505,11 +578,13 @@ template <int I, int op> void OpMainX3() {
       }
     } else if constexpr (y == 2) {  // OUT (n),A
       u8 n = Fetch();
+      MemPtrAfterAStore(n);
       Out(u16(A() << 8 | n), A());
       return End(11);
     } else if constexpr (y == 3) {  // IN A,(n)
-      u8 n = Fetch();
-      A() = In(u16(A() << 8 | n));
+      u16 nPort = u16(A() << 8 | Fetch());
+      nZiloMemPtr = u16(nPort + 1);
+      A() = In(nPort);
       return End(11);
     } else if constexpr (y == 4) {  // EX (SP),HL
       u16 v = Rd16(Zilo.SP);
@@ -517,6 +592,7 @@ template <int I, int op> void OpMainX3() {
       Wr(u16(Zilo.SP + 1), u8(hl >> 8));
       Wr(Zilo.SP, u8(hl));
       hl = v;
+      nZiloMemPtr = v;
       return End(19);
     } else if constexpr (y == 5) {  // EX DE,HL: never IX or IY
       std::swap(Zilo.DE, Zilo.HL);
@@ -527,8 +603,9 @@ template <int I, int op> void OpMainX3() {
     } else {
       return Ei();
     }
-  } else if constexpr (z == 4) {  // CALL cc,nn
+  } else if constexpr (z == 4) {  // CALL cc,nn: MEMPTR takes nn taken or not
     u16 nn = Fetch16();
+    nZiloMemPtr = nn;
     if (Cond<y>()) {
       Push(Zilo.PC);
       Zilo.PC = nn;
@@ -542,27 +619,28 @@ template <int I, int op> void OpMainX3() {
     } else if constexpr (p == 0) {  // CALL nn
       u16 nn = Fetch16();
       Push(Zilo.PC);
-      Zilo.PC = nn;
+      Jump(nn);
       return End(17);
-    } else if constexpr (p == 2) {
-      return Prefix(Tab::ed);  // an index prefix before ED is lost
-    } else if constexpr (I != 0) {
-      return IndexPrefixAgain<p == 1 ? 1 : 2>();
     } else {
-      return Prefix(p == 1 ? Tab::dd : Tab::fd);
+      static_assert(p == 2, "DD and FD are IndexPrefix's");
+      return Prefix(Tab::ed);  // an index prefix before ED is lost
     }
   } else if constexpr (z == 6) {
     Alu<y>(Fetch());
-    return End(7);
+    return EndF(7);
   } else {  // RST
     Push(Zilo.PC);
-    Zilo.PC = u16(y * 8);
+    Jump(u16(y * 8));
     return End(11);
   }
 }
 
-template <int I, int op> constexpr Handler MainOp() {
-  if constexpr (op >> 6 == 0) return &OpMainX0<I, op>;
+// The handler of op in the table of I (main, dd or fd) or, with kQ, in its
+// Q table.
+template <int I, int op, bool kQ> constexpr Handler MainOp() {
+  if constexpr (op == 0x37 || op == 0x3F) return &ScfCcf<op, kQ>;
+  else if constexpr (op == 0xDD || op == 0xFD) return &IndexPrefix<I, op == 0xDD ? 1 : 2, kQ>;
+  else if constexpr (op >> 6 == 0) return &OpMainX0<I, op>;
   else if constexpr (op >> 6 == 1) return &OpMainX1<I, op>;
   else if constexpr (op >> 6 == 2) return &OpMainX2<I, op>;
   else return &OpMainX3<I, op>;
@@ -572,16 +650,19 @@ template <template <int> class Gen, int... N>
 constexpr std::array<Handler, 256> MakeTable(std::integer_sequence<int, N...>) {
   return {{Gen<N>::handler...}};
 }
-template <int I> struct MainGen { template <int op> struct G { static constexpr Handler handler = MainOp<I, op>(); }; };
+template <int I, bool kQ> struct MainGen { template <int op> struct G { static constexpr Handler handler = MainOp<I, op, kQ>(); }; };
 template <int I> struct IndexCbGen { template <int op> struct G { static constexpr Handler handler = &OpIndexCB<I, op>; }; };
 template <int op> struct CbGen { static constexpr Handler handler = &OpCB<op>; };
 template <int op> struct EdGen { static constexpr Handler handler = &OpED<op>; };
 
 constexpr auto kOps = std::make_integer_sequence<int, 256>{};
 
-const std::array<Handler, 256> Tab::main = MakeTable<MainGen<0>::G>(kOps);
-const std::array<Handler, 256> Tab::dd = MakeTable<MainGen<1>::G>(kOps);
-const std::array<Handler, 256> Tab::fd = MakeTable<MainGen<2>::G>(kOps);
+const std::array<Handler, 256> Tab::main = MakeTable<MainGen<0, false>::G>(kOps);
+const std::array<Handler, 256> Tab::dd = MakeTable<MainGen<1, false>::G>(kOps);
+const std::array<Handler, 256> Tab::fd = MakeTable<MainGen<2, false>::G>(kOps);
+const std::array<Handler, 256> Tab::mainQ = MakeTable<MainGen<0, true>::G>(kOps);
+const std::array<Handler, 256> Tab::ddQ = MakeTable<MainGen<1, true>::G>(kOps);
+const std::array<Handler, 256> Tab::fdQ = MakeTable<MainGen<2, true>::G>(kOps);
 const std::array<Handler, 256> Tab::cb = MakeTable<CbGen>(kOps);
 const std::array<Handler, 256> Tab::ed = MakeTable<EdGen>(kOps);
 const std::array<Handler, 256> Tab::ddcb = MakeTable<IndexCbGen<1>::G>(kOps);
@@ -601,7 +682,7 @@ void CoreRun() {
     int nChunk = nLeft < kSlice ? nLeft : kSlice;
     nRest = nLeft - nChunk;
     nZiloCyclesLeft = nChunk;
-    Dispatch(Tab::main);
+    Dispatch(nZiloQ == F() ? Tab::mainQ : Tab::main);  // Q is F or 0 here
     nLeft = nZiloCyclesLeft + nRest;
   } while (nLeft > 0);
   nRest = 0;
