@@ -424,8 +424,14 @@ template <int I, int op> void OpMainX0() {
       return EndF(11);
     }
   } else if constexpr (z == 2) {
-    if constexpr (p <= 1) {  // LD (BC),A  LD A,(BC)  LD (DE),A  LD A,(DE)
-      u16 a = p == 0 ? Zilo.BC : Zilo.DE;
+    if constexpr (p == 2) {  // LD (nn),HL  LD HL,(nn)
+      u16 nn = Fetch16();
+      if constexpr (q == 0) Wr16(nn, Idx<I>());
+      else Idx<I>() = Rd16(nn);
+      nZiloMemPtr = u16(nn + 1);
+      return End(16);
+    } else {  // LD (BC),A  LD A,(BC)  LD (DE),A  LD A,(DE)  LD (nn),A  LD A,(nn)
+      u16 a = p == 0 ? Zilo.BC : p == 1 ? Zilo.DE : Fetch16();
       if constexpr (q == 0) {
         MemPtrAfterAStore(a);
         Wr(a, A());
@@ -433,23 +439,7 @@ template <int I, int op> void OpMainX0() {
         A() = Rd(a);
         nZiloMemPtr = u16(a + 1);
       }
-      return End(7);
-    } else if constexpr (p == 2) {  // LD (nn),HL  LD HL,(nn)
-      u16 nn = Fetch16();
-      if constexpr (q == 0) Wr16(nn, Idx<I>());
-      else Idx<I>() = Rd16(nn);
-      nZiloMemPtr = u16(nn + 1);
-      return End(16);
-    } else {  // LD (nn),A  LD A,(nn)
-      u16 nn = Fetch16();
-      if constexpr (q == 0) {
-        MemPtrAfterAStore(nn);
-        Wr(nn, A());
-      } else {
-        A() = Rd(nn);
-        nZiloMemPtr = u16(nn + 1);
-      }
-      return End(13);
+      return End(p == 3 ? 13 : 7);
     }
   } else if constexpr (z == 3) {
     RP<I, p>() = u16(RP<I, p>() + (q == 0 ? 1 : -1));
