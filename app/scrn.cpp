@@ -254,7 +254,7 @@ static int SelectProc(PlatDialog* d, int nMsg, int nId, int nCode) {
     case DLG_INIT: {
       PlatDialogSetCaption(d, "Quarnel - Select Game");
       PlatListAddColumn(d, IDC_GAMELIST, "Game", 208);
-      PlatListAddColumn(d, IDC_GAMELIST, "Name", 176);
+      PlatListAddColumn(d, IDC_GAMELIST, "Name", 96);  // short names: room for "ROMs" in the same width
       PlatListAddColumn(d, IDC_GAMELIST, "ROMs", 80);
       RomDirCache Zips;  // what the user's zips hold, each directory read once
       u32 nWas = nMorvDrvActive;
