@@ -3,37 +3,21 @@
 // (standin.py builds them, once per test, in a folder of its own).
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app_fixture.h"
 #include "morv.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int nStatus;
-  std::string sOut;
-};
-
-// Runs the command; standard error is captured with standard output.
-Result Run(const std::string& sCmd) {
-  FILE* p = popen((sCmd + " 2>&1").c_str(), "r");
-  Result r{-1, ""};
-  if (!p) return r;
-  char buf[512];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.sOut.append(buf, n);
-  const int s = pclose(p);
-  r.nStatus = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-  return r;
-}
+using apptest::Result;
+using apptest::RunCommand;
 
 // A folder of stand-in sets in one layout, removed at the end of the test.
 class StandIns {
@@ -41,7 +25,7 @@ class StandIns {
   explicit StandIns(const char* szLayout) {
     std::string t = (fs::temp_directory_path() / "quarnel-romsets-XXXXXX").string();
     dir_ = mkdtemp(t.data());
-    const Result r = Run(std::string(QUARNEL_PYTHON) + " " + QUARNEL_STANDIN + " " + szLayout + " " + dir_.string());
+    const Result r = RunCommand(std::string(QUARNEL_PYTHON) + " " + QUARNEL_STANDIN + " " + szLayout + " " + dir_.string());
     EXPECT_EQ(r.nStatus, 0) << r.sOut;
   }
   ~StandIns() {
@@ -50,7 +34,7 @@ class StandIns {
   }
   const fs::path& Dir() const { return dir_; }
   Result Start(const char* szGame) const {
-    return Run(std::string(QUARNEL_RUN) + " --game " + szGame + " --rompath " + dir_.string() +
+    return RunCommand(std::string(QUARNEL_RUN) + " --game " + szGame + " --rompath " + dir_.string() +
                " --frames 2 --rate 0");
   }
 
