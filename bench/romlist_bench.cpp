@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     const std::string sCmd = std::string(QUARNEL_PYTHON) + " " + QUARNEL_STANDIN + " " + szLayout + " " + sOut;
     if (std::system(sCmd.c_str()) != 0) {
       std::fprintf(stderr, "cannot build the stand-in sets\n");
+      fs::remove_all(dir);
       return 1;
     }
     FillMs(sOut, nFills);
