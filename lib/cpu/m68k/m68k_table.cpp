@@ -92,17 +92,17 @@ struct Op {
   Op(Handler f, Cycles c) : h(f), bOff(c.bOff) {}
 };
 
-void Enter(const char* pat, const Op& op, bool bOver, int src, int dst) {
+void Register(const char* pat, const Op& op, bool bOver, int src, int dst) {
   const Pattern p = Parse(pat, src, dst);
   EnterWords(table, p, op.h, bOver);
   ForEachWord(p, [&](u16 w) { timingOff[w] = op.bOff; });
 }
 
-void Reg(const char* pat, const Op& op, int src = -1, int dst = -1) { Enter(pat, op, false, src, dst); }
+void Reg(const char* pat, const Op& op, int src = -1, int dst = -1) { Register(pat, op, false, src, dst); }
 
 // For the overlaps the opcode map has: a narrower pattern that takes over
 // some of the words of a wider one registered before it.
-void RegOver(const char* pat, const Op& op) { Enter(pat, op, true, -1, -1); }
+void RegOver(const char* pat, const Op& op) { Register(pat, op, true, -1, -1); }
 
 template <int... I, typename F>
 void ForEach(std::integer_sequence<int, I...>, F f) {
