@@ -145,13 +145,14 @@ bool CheckIrq();              // takes a pending interrupt the mask admits
 void Rebase(u32 a);           // PC = a with the fetch base and window for it
 void Jump(u32 a);             // PC = a, new fetch base when the bank changes
 void BuildTable();
-// Enters h in tbl at every opcode word that matches the pattern (m68k_table.cpp
-// gives the notation). The entries must be empty (null); with bOver they must
+// Enters h in tbl (65,536 entries) at every opcode word that matches the
+// pattern (m68k_table.cpp gives the notation). The entries must be empty (null); with bOver they must
 // instead hold what a wider pattern entered, the overlaps the registration
 // declares. Returns the number of entries that break the rule; a debug build
 // asserts that there are none.
 int Enter(Handler* tbl, const char* pat, Handler h, bool bOver = false, int src = -1, int dst = -1);
-// Whether the handler of op charges a count marked Off in its timing table.
+// Whether the handler of op charges a count marked Off in its timing table
+// (once M68kInit has built the table).
 bool TimingIsOff(u32 op);
 void Execute();               // the instruction loop of one run
 
