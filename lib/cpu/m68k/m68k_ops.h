@@ -341,12 +341,11 @@ void ExtArith(u32 op) {
     const u32 s = Read<S>(EaAddress<Pd, S>(RegY(op)));
     const u32 a = EaAddress<Pd, S>(RegX(op));
     Write<S>(a, ExtOp<O, S>(s, Read<S>(a)));
-    Charge(kCycles);
   } else {
     const u32 r = RegX(op);
     SetD<S>(r, ExtOp<O, S>(D(RegY(op)) & Size<S>::kMask, D(r) & Size<S>::kMask));
-    Charge(kCycles);
   }
+  Charge(kCycles);
 }
 
 template <int S>
