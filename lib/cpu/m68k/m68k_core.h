@@ -14,10 +14,12 @@ using Handler = void (*)(u32 op);
 struct Core {
   uintptr_t nFetchBase;  // host address of 68000 address 0 for the current code block
   u32 nWinLo, nWinLen;   // opcodes at PC with PC - nWinLo < nWinLen are read directly
+  u32 nOpPc;             // address of the instruction being executed
   // Condition codes while running: N, V, C, X are 0 or 1; Z is set when nZ is 0.
   u32 nN, nZ, nV, nC, nX;
   bool bSkipEndTest;     // RESET: the next instruction runs whatever the count
   bool bRunning;         // inside M68kRun
+  bool bGroup0;          // stacking an address-error frame: a second fault halts
   int (*IrqAck)(int nLevel);
   void (*ResetCall)();
 };
@@ -39,6 +41,36 @@ inline u32 Swap(u32 v) { return (v << 16) | (v >> 16); }
 
 inline u8* Page(u8* const* tbl, u32 a) { return tbl[(a >> M68K_PAGE_SHIFT) & (M68K_PAGE_COUNT - 1)]; }
 
+// --- Address errors --------------------------------------------------------------
+//
+// A word or long access at an odd address, data or program, is the address
+// error (vector 3): the instruction stops at that access and the exception
+// stacks the group 0 frame. What the frame holds depends on how far the
+// chip's own sequence had got, so each access site names it in a constant
+// fault word (a template argument, so that the even path pays only the bit
+// test): the program counter to stack, as an offset from the live one (past
+// the words fetched so far), from the instruction's address or from the
+// faulting address; the cycles the instruction had spent before the access;
+// and the flags below.
+enum : u32 {
+  kFromOpPc = 1u << 16,
+  kFromTarget = 1u << 17,
+  kNextIr = 1u << 18,         // the instruction register holds the next opcode word already
+  kReadFirst = 1u << 19,      // the chip reads the operand before this write: reported as the read
+  kLowWordFirst = 1u << 20,   // a long moved low word first: reported at the address + 2
+  kFlagsLow = 1u << 21,       // a long MOVE's flags so far: N and Z of the low word, V C clear,
+  kFlagsNZ = 2u << 21,        //   N and Z only,
+  kFlagsAll = 3u << 21,       //   all; none of these: not set yet
+  kFaultWrite = 1u << 23,     // added by the access itself
+  kFaultProgram = 1u << 24,
+};
+constexpr u32 Fault(int nPc = 0, int nCycles = 0, u32 nFlags = 0) {
+  return u32(nPc & 0xFF) | u32(nCycles & 0xFF) << 8 | nFlags;
+}
+// Stacks the group 0 frame, enters the handler and abandons the instruction;
+// v is the value a write would have stored.
+[[noreturn, gnu::cold]] void AddressError(u32 a, u32 nFault, u32 v = 0);
+
 // Prog: a program-space read (PC-relative operand), through the fetch table.
 template <int S, bool Prog>
 u32 ReadHandler(u32 a);
@@ -49,14 +81,16 @@ template <bool Prog = false>
   if (p) [[likely]] return p[(a & 0x3FFF) ^ 1];
   return ReadHandler<1, Prog>(a & 0xFFFFFF);
 }
-template <bool Prog = false>
+template <bool Prog = false, u32 F = 0>
 [[gnu::always_inline]] inline u32 Read16(u32 a) {
+  if (a & 1) [[unlikely]] AddressError(a, F | (Prog ? kFaultProgram : 0));
   const u8* p = Page(Prog ? pM68kMap->pFetch : pM68kMap->pRead, a);
   if (p) [[likely]] return Load16(p + (a & 0x3FFE));
   return ReadHandler<2, Prog>(a & 0xFFFFFF);
 }
-template <bool Prog = false>
+template <bool Prog = false, u32 F = 0>
 [[gnu::always_inline]] inline u32 Read32(u32 a) {
+  if (a & 1) [[unlikely]] AddressError(a, F | (Prog ? kFaultProgram : 0));
   const u8* p = Page(Prog ? pM68kMap->pFetch : pM68kMap->pRead, a);
   // A long at the last word of a page takes its second half from the next page.
   if (p && (a & 0x3FFE) != 0x3FFE) [[likely]] return Swap(Load32(p + (a & 0x3FFE)));
@@ -69,29 +103,33 @@ template <bool Prog = false>
   if (p) [[likely]] { p[(a & 0x3FFF) ^ 1] = u8(v); return; }
   pM68kMap->WriteByte(a & 0xFFFFFF, u8(v));
 }
+template <u32 F = 0>
 [[gnu::always_inline]] inline void Write16(u32 a, u32 v) {
+  if (a & 1) [[unlikely]] AddressError(a, F | kFaultWrite, v);
   u8* p = Page(pM68kMap->pWrite, a);
   if (p) [[likely]] { Store16(p + (a & 0x3FFE), u16(v)); return; }
   pM68kMap->WriteWord(a & 0xFFFFFF, u16(v));
 }
+template <u32 F = 0>
 [[gnu::always_inline]] inline void Write32(u32 a, u32 v) {
+  if (a & 1) [[unlikely]] AddressError(a, F | kFaultWrite, v);
   u8* p = Page(pM68kMap->pWrite, a);
   if (p && (a & 0x3FFE) != 0x3FFE) [[likely]] { Store32(p + (a & 0x3FFE), Swap(v)); return; }
   if (p) { Store16(p + 0x3FFE, u16(v >> 16)); Write16(a + 2, v); return; }
   pM68kMap->WriteLong(a & 0xFFFFFF, v);
 }
 
-template <int S, bool Prog = false>
+template <int S, bool Prog = false, u32 F = 0>
 [[gnu::always_inline]] inline u32 Read(u32 a) {
   if constexpr (S == 1) return Read8<Prog>(a);
-  else if constexpr (S == 2) return Read16<Prog>(a);
-  else return Read32<Prog>(a);
+  else if constexpr (S == 2) return Read16<Prog, F>(a);
+  else return Read32<Prog, F>(a);
 }
-template <int S>
+template <int S, u32 F = 0>
 [[gnu::always_inline]] inline void Write(u32 a, u32 v) {
   if constexpr (S == 1) Write8(a, v);
-  else if constexpr (S == 2) Write16(a, v);
-  else Write32(a, v);
+  else if constexpr (S == 2) Write16<F>(a, v);
+  else Write32<F>(a, v);
 }
 
 // --- Instruction stream: straight from host memory -------------------------------
@@ -125,9 +163,28 @@ void SetSr(u32 v);            // swaps the stack pointers when S changes
 void LoadFlags();             // host flag form in M68kLive -> working flags
 void StoreFlags();            // working flags -> host flag form in M68kLive
 void Exception(u32 nVector, u32 nPc);
+// Thrown through the handlers when an address error or a halt ends an
+// instruction part-way; the run loop catches it.
+struct Abandoned {};
 bool CheckIrq();              // takes a pending interrupt the mask admits
 void Rebase(u32 a);           // PC = a with the fetch base and window for it
-void Jump(u32 a);             // PC = a, new fetch base when the bank changes
+
+// A relative branch: PC = t; an odd t faults at its fetch.
+template <u32 F>
+inline void Branch(u32 t) {
+  if (t & 1) [[unlikely]] AddressError(t, F | kFaultProgram);
+  PC() = t & 0xFFFFFF;
+}
+
+// PC = a, new fetch base when the bank changes; an odd a faults at its fetch.
+template <u32 F = Fault()>
+inline void Jump(u32 a) {
+  if (a & 1) [[unlikely]] AddressError(a, F | kFaultProgram);
+  a &= 0xFFFFFF;
+  PC() = a;
+  if ((a >> 16) != M68kLive.nBank) Rebase(a);
+}
+u32 ProgramWord(u32 a);        // the word at a through the fetch table; 0 where unmapped
 void BuildTable();
 void Execute();               // the instruction loop of one run
 

@@ -47,18 +47,23 @@ inline u32 Indexed(u32 nBase) {
   return nBase + u32(s32(s8(ext))) + idx;
 }
 
+// The step of (An)+ and -(An): byte steps through A7 are 2, to keep the stack even.
+template <int S>
+inline u32 AddressStep(u32 r) {
+  return (S == 1 && r == 7) ? 2 : S;
+}
+
 // Address of a memory operand; the post-increment and pre-decrement modes
-// update An (byte steps through A7 are 2, to keep the stack even).
+// update An.
 template <int M, int S>
 inline u32 EaAddress(u32 r) {
-  constexpr u32 kStep = S;
   if constexpr (M == Ai) return A(r);
   else if constexpr (M == Pi) {
     const u32 a = A(r);
-    A(r) += (S == 1 && r == 7) ? 2 : kStep;
+    A(r) += AddressStep<S>(r);
     return a;
   } else if constexpr (M == Pd) {
-    A(r) -= (S == 1 && r == 7) ? 2 : kStep;
+    A(r) -= AddressStep<S>(r);
     return A(r);
   } else if constexpr (M == Di) {
     const u32 a = A(r);
@@ -80,13 +85,32 @@ inline u32 FetchImm() {
   else return Fetch32();
 }
 
-// Reads the operand of any mode, zero-extended to 32 bits.
+// What an operand read at an odd address stacks (see Fault): the live program
+// counter, less the extension word of a displacement mode, which the chip has
+// not counted yet, and plus the next word for a word read through -(An); the
+// cycles of the address calculation up to the access, after Before cycles
+// that the instruction spent first.
+template <int M, int S, int Before = 0>
+constexpr u32 kEaFault = Fault(M == Di || M == Ix || M == Pcd || M == Pcx ? -2 : M == Pd && S == 2 ? 2 : 0,
+                               Before + kEaCycles<M, S> - (S == 4 ? 8 : 4));
+
+// A long read through (An)+ steps An only once it is made: an address error
+// leaves An as it was (a word read has stepped it already).
 template <int M, int S>
+constexpr bool kLateStep = M == Pi && S == 4;
+
+// Reads the operand of any mode, zero-extended to 32 bits.
+template <int M, int S, int Before = 0>
 inline u32 EaRead(u32 r) {
+  constexpr u32 F = kEaFault<M, S, Before>;
   if constexpr (M == Dn) return D(r) & Size<S>::kMask;
   else if constexpr (M == An) return A(r) & Size<S>::kMask;
   else if constexpr (M == Imm) return FetchImm<S>();
-  else return Read<S, IsProgram(M)>(EaAddress<M, S>(r));
+  else if constexpr (kLateStep<M, S>) {
+    const u32 v = Read<S, false, F>(A(r));
+    A(r) += AddressStep<S>(r);
+    return v;
+  } else return Read<S, IsProgram(M), F>(EaAddress<M, S>(r));
 }
 
 template <int S>
@@ -95,17 +119,23 @@ inline void SetD(u32 r, u32 v) {
   else D(r) = (D(r) & ~Size<S>::kMask) | (v & Size<S>::kMask);
 }
 
-// A read-modify-write operand: the address is computed once.
-template <int M, int S>
+// A read-modify-write operand: the address is computed once; (An)+ steps
+// as EaRead does.
+template <int M, int S, int Before = 0>
 struct Operand {
   u32 r, a;
   explicit Operand(u32 reg) : r(reg), a(0) {
-    if constexpr (M != Dn && M != An) a = EaAddress<M, S>(reg);
+    if constexpr (kLateStep<M, S>) a = A(reg);
+    else if constexpr (M != Dn && M != An) a = EaAddress<M, S>(reg);
   }
   u32 Get() const {
     if constexpr (M == Dn) return D(r) & Size<S>::kMask;
     else if constexpr (M == An) return A(r);
-    else return Read<S>(a);
+    else {
+      const u32 v = Read<S, false, kEaFault<M, S, Before>>(a);
+      if constexpr (kLateStep<M, S>) A(r) += AddressStep<S>(r);
+      return v;
+    }
   }
   void Set(u32 v) const {
     if constexpr (M == Dn) SetD<S>(r, v);

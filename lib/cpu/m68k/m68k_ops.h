@@ -46,13 +46,51 @@ void LineF(u32) { Exception(11, PC() - 2); }
 template <int M, int S>
 constexpr int kMoveDstCycles = M == Pd ? kEaCycles<Ai, S> : kEaCycles<M, S>;
 
+// What a MOVE's write at an odd address stacks. Past a destination without
+// extension words the chip has fetched the next word (for -(An) into the
+// instruction register too, and spending its cycles); from memory to an
+// absolute long address it writes before fetching the address's second word;
+// a long's flags are only part-way set by then, depending on where the source
+// and destination are.
+template <int S, int Src, int Dst>
+constexpr u32 kMoveFault = [] {
+  constexpr bool kShort = Dst == Ai || Dst == Pi || Dst == Pd;
+  constexpr bool kMemSrc = Src != Dn && Src != An && Src != Imm;
+  constexpr bool kEarly = kMemSrc && Dst == Al;
+  constexpr u32 kFlags = S != 4 ? kFlagsLow
+                         : kMemSrc ? (Dst == Ai || Dst == Pi || Dst == Al ? kFlagsLow : kFlagsAll)
+                         : Dst == Ai || Dst == Pi ? 0u
+                         : Dst == Di || Dst == Ix || Dst == Aw ? kFlagsNZ
+                                                               : kFlagsAll;
+  constexpr int kCycles =
+      kEaCycles<Src, S> + (Dst == Pd || kEarly ? 4 : kEaCycles<Dst, S> - (S == 4 ? 8 : 4));
+  return Fault(kShort ? 2 : kEarly ? -2 : 0, kCycles, kFlags | (Dst == Pd && S == 2 ? kNextIr : 0));
+}();
+
+// (An)+ steps An, and a long through -(An) (stored low word first) moves it,
+// only once the write is made.
+template <int S, int Src, int Dst>
+inline void MoveWrite(u32 r, u32 v) {
+  constexpr u32 F = kMoveFault<S, Src, Dst>;
+  if constexpr (Dst == Pi) {
+    Write<S, F>(A(r), v);
+    A(r) += AddressStep<S>(r);
+  } else if constexpr (Dst == Pd && S == 4) {
+    const u32 a = A(r) - 4;
+    Write<S, F | kLowWordFirst>(a, v);
+    A(r) = a;
+  } else {
+    Write<S, F>(EaAddress<Dst, S>(r), v);
+  }
+}
+
 template <int S, int Src, int Dst>
 void Move(u32 op) {
   const u32 v = EaRead<Src, S>(RegY(op));
-  Logic<S>(v);
   const u32 r = RegX(op);
   if constexpr (Dst == Dn) SetD<S>(r, v);
-  else Write<S>(EaAddress<Dst, S>(r), v);
+  else MoveWrite<S, Src, Dst>(r, v);
+  Logic<S>(v);
   if constexpr (Src == Imm && Dst == Dn) Charge(4);
   else Charge(4 + kEaCycles<Src, S> + kMoveDstCycles<Dst, S>);
 }
@@ -109,8 +147,11 @@ void Exg(u32 op) {
 }
 
 // Register list transfers; -(An) lists are in reverse order (bit 0 is A7).
+// At an odd address the first transfer faults, stacking the next word; a long
+// list to -(An) is stored low word first.
 template <bool ToMem, int S, int M>
 void Movem(u32 op) {
+  constexpr u32 F = Fault(2, 4 + (M == Pd || M == Pi ? 0 : kEaCycles<M, 2> - 4));
   const u32 mask = Fetch16();
   const u32 r = RegY(op);
   int n = 0;
@@ -119,7 +160,7 @@ void Movem(u32 op) {
     for (int i = 0; i < 16; i++) {
       if (mask & (1u << i)) {
         a -= S;
-        Write<S>(a, M68kLive.nReg[15 - i]);
+        Write<S, F | (S == 4 ? kLowWordFirst : 0)>(a, M68kLive.nReg[15 - i]);
         n++;
       }
     }
@@ -128,8 +169,8 @@ void Movem(u32 op) {
     u32 a = M == Pi ? A(r) : EaAddress<M, S>(r);
     for (int i = 0; i < 16; i++) {
       if (!(mask & (1u << i))) continue;
-      if constexpr (ToMem) Write<S>(a, M68kLive.nReg[i]);
-      else M68kLive.nReg[i] = u32(SignExtend<S>(Read<S, IsProgram(M)>(a)));
+      if constexpr (ToMem) Write<S, F>(a, M68kLive.nReg[i]);
+      else M68kLive.nReg[i] = u32(SignExtend<S>(Read<S, IsProgram(M), F>(a)));
       a += S;
       n++;
     }
@@ -222,7 +263,7 @@ void AluToA(u32 op) {
 template <int O, int S, int M>
 void AluImm(u32 op) {
   const u32 s = FetchImm<S>();
-  Operand<M, S> o(RegY(op));
+  Operand<M, S, S == 4 ? 8 : 4> o(RegY(op));  // after the immediate's words
   const u32 res = AluOp<O, S>(s, o.Get());
   if constexpr (O != kCmp) o.Set(res);
   if constexpr (M == Dn) Charge(S != 4 ? 8 : O == kCmp ? 14 : 16);
@@ -257,13 +298,29 @@ inline u32 ExtOp(u32 s, u32 d) {
   else return Sbcd(s, d);
 }
 
+// Their -(An) operands: a word read steps An first; a long is read low word
+// first and moves An once it is read. A fault stacks the next word.
+template <int S, u32 F>
+inline u32 ReadDown(u32 r, u32& a) {
+  if constexpr (S == 4) {
+    a = A(r) - 4;
+    const u32 v = Read<4, false, F | kLowWordFirst>(a);
+    A(r) = a;
+    return v;
+  } else {
+    a = EaAddress<Pd, S>(r);
+    return Read<S, false, F>(a);
+  }
+}
+
 template <int O, int S, bool Mem>
 void ExtArith(u32 op) {
   constexpr bool kBcd = O == kAbcd || O == kSbcd;
   if constexpr (Mem) {
-    const u32 s = Read<S>(EaAddress<Pd, S>(RegY(op)));
-    const u32 a = EaAddress<Pd, S>(RegX(op));
-    Write<S>(a, ExtOp<O, S>(s, Read<S>(a)));
+    u32 as, a;
+    const u32 s = ReadDown<S, Fault(2, 2)>(RegY(op), as);
+    const u32 d = ReadDown<S, Fault(2, S == 4 ? 10 : 6)>(RegX(op), a);
+    Write<S>(a, ExtOp<O, S>(s, d));
     Charge(kBcd ? 18 : S == 4 ? 30 : 18);
   } else {
     const u32 r = RegX(op);
@@ -272,10 +329,17 @@ void ExtArith(u32 op) {
   }
 }
 
+// When a read faults the chip has stepped Ay by a word, and Ax not at all; it
+// stacks the next word.
 template <int S>
 void Cmpm(u32 op) {
-  const u32 s = Read<S>(EaAddress<Pi, S>(RegY(op)));
-  const u32 d = Read<S>(EaAddress<Pi, S>(RegX(op)));
+  const u32 ry = RegY(op), rx = RegX(op);
+  const u32 as = A(ry);
+  A(ry) += S == 4 ? 2 : AddressStep<S>(ry);
+  const u32 s = Read<S, false, Fault(2)>(as);
+  if constexpr (S == 4) A(ry) += 2;
+  const u32 d = Read<S, false, Fault(2, S == 4 ? 8 : 4)>(A(rx));
+  A(rx) += AddressStep<S>(rx);
   Cmp<S>(s, d);
   Charge(S == 4 ? 20 : 12);
 }
@@ -483,10 +547,14 @@ void BitOp(u32 op) {
 
 // --- Program flow -------------------------------------------------------------------------
 
+// A taken branch to an odd address faults at the target's fetch, after the
+// branch's 2 internal cycles, stacking the address past the opcode word.
+constexpr u32 kBranchFault = Fault(2, 2, kFromOpPc);
+
 template <int Cc>
 void Bcc8(u32 op) {
   if (Cond(Cc)) {
-    PC() = (PC() + u32(s32(s8(op)))) & 0xFFFFFF;
+    Branch<kBranchFault>(PC() + u32(s32(s8(op))));
     Charge(10);
   } else {
     Charge(8);
@@ -498,7 +566,7 @@ void Bcc16(u32) {
   const u32 base = PC();
   const u32 disp = u32(s32(s16(Fetch16())));
   if (Cond(Cc)) {
-    PC() = (base + disp) & 0xFFFFFF;
+    Branch<kBranchFault>(base + disp);
     Charge(10);
   } else {
     Charge(12);
@@ -512,7 +580,7 @@ void Bcc32(u32 op) {
   const u32 base = PC();
   const u32 disp = Fetch32();
   if (Cond(Cc)) {
-    PC() = (base + disp) & 0xFFFFFF;
+    Branch<kBranchFault>(base + disp);
     Charge(10);
   } else {
     Charge(12);
@@ -527,7 +595,7 @@ void Bsr(u32 op) {
   if constexpr (Width == 2) disp = u32(s32(s16(Fetch16())));
   else if constexpr (Width == 4) disp = Fetch32();
   Push32(PC());
-  PC() = (base + disp) & 0xFFFFFF;
+  Branch<Fault(0, 10, kFromTarget)>(base + disp);  // the fault stacks the target
   Charge(18);
 }
 
@@ -541,13 +609,9 @@ void Dbcc(u32 op) {
   }
   u32& d = D(RegY(op));
   const u32 w = (d - 1) & 0xFFFF;
+  if (w != 0xFFFF) Branch<Fault(4, 2, kFromOpPc)>(base + disp);  // a fault leaves Dn as it was
   d = (d & 0xFFFF0000) | w;
-  if (w == 0xFFFF) {
-    Charge(14);
-  } else {
-    PC() = (base + disp) & 0xFFFFFF;
-    Charge(10);
-  }
+  Charge(w == 0xFFFF ? 14 : 10);
 }
 
 template <int Cc, int M>
@@ -562,9 +626,13 @@ void Scc(u32 op) {
   }
 }
 
+// Cycles of the reference's JMP and JSR before the target's fetch, by mode.
+constexpr int kJumpEaCycles[kModes] = {0, 0, 0, 0, 0, 2, 6, 2, 4, 2, 6, 0};
+
+// An odd JMP target stacks the address past the opcode word.
 template <int M>
 void Jmp(u32 op) {
-  Jump(EaAddress<M, 4>(RegY(op)));
+  Jump<Fault(2, kJumpEaCycles[M], kFromOpPc)>(EaAddress<M, 4>(RegY(op)));
   constexpr int kCycles[kModes] = {0, 0, 16, 0, 0, 10, 14, 10, 26, 10, 14, 0};
   Charge(kCycles[M]);
 }
@@ -572,20 +640,22 @@ void Jmp(u32 op) {
 template <int M>
 void Jsr(u32 op) {
   const u32 a = EaAddress<M, 4>(RegY(op));
-  Push32(PC());
-  Jump(a);
+  const u32 ret = PC();
+  Jump<Fault(0, kJumpEaCycles[M])>(a);  // an odd target faults before the push
+  Push32(ret);
   constexpr int kCycles[kModes] = {0, 0, 24, 0, 0, 18, 22, 18, 34, 18, 22, 0};
   Charge(kCycles[M]);
 }
 
+// The returns: an odd address popped faults at its fetch, after the pops.
 void Rts(u32) {
-  Jump(Pop32());
+  Jump<Fault(0, 8)>(Pop32());
   Charge(16);
 }
 
 void Rtr(u32) {
   SetCcr(Pop16());
-  Jump(Pop32());
+  Jump<Fault(0, 12)>(Pop32());
   Charge(20);
 }
 
@@ -594,7 +664,7 @@ void Rte(u32) {
   const u32 sr = Pop16();
   const u32 pc = Pop32();
   SetSr(sr);
-  Jump(pc);
+  Jump<Fault(0, 12)>(pc);
   Charge(20);
   CheckIrq();
 }
@@ -605,7 +675,7 @@ void Rtd(u32 op) {
   const u32 disp = u32(s32(s16(Fetch16())));
   const u32 pc = Pop32();
   A(7) += disp;
-  Jump(pc);
+  Jump<Fault(0, 8)>(pc);
   Charge(16);
 }
 
@@ -630,7 +700,7 @@ void Link(u32 op) {
 void Unlk(u32 op) {
   const u32 r = RegY(op);
   const u32 a = A(r);
-  const u32 v = Read32(a);
+  const u32 v = Read32<false, Fault(2)>(a);  // a fault stacks the next word
   A(7) = a + 4;
   A(r) = v;
   Charge(12);
@@ -687,7 +757,7 @@ void MoveFromSr(u32 op) {
     SetD<2>(RegY(op), v);
     Charge(6);
   } else {
-    Write16(EaAddress<M, 2>(RegY(op)), v);
+    Write16<kEaFault<M, 2> | kReadFirst>(EaAddress<M, 2>(RegY(op)), v);
     Charge(8 + kEaCycles<M, 2>);
   }
 }
