@@ -80,6 +80,26 @@ template u32 ReadHandler<2, true>(u32);
 template u32 ReadHandler<4, false>(u32);
 template u32 ReadHandler<4, true>(u32);
 
+// A long at the last word of a page takes its second half from the next page.
+template <bool Prog>
+u32 ReadLongSlow(u32 a) {
+  const u8* p = Page(Prog ? pM68kMap->pFetch : pM68kMap->pRead, a);
+  if (p) return (Load16(p + 0x3FFE) << 16) | Read16<Prog>(a + 2);
+  return ReadHandler<4, Prog>(a & 0xFFFFFF);
+}
+template u32 ReadLongSlow<false>(u32);
+template u32 ReadLongSlow<true>(u32);
+
+void WriteLongSlow(u32 a, u32 v) {
+  u8* p = Page(pM68kMap->pWrite, a);
+  if (p) {
+    Store16(p + 0x3FFE, u16(v >> 16));
+    Write16(a + 2, v);
+  } else {
+    pM68kMap->WriteLong(a & 0xFFFFFF, v);
+  }
+}
+
 void LoadFlags() {
   const u32 f = M68kLive.nFlags;
   core.nC = f & 1;

@@ -14,7 +14,6 @@ using Handler = void (*)(u32 op);
 struct Core {
   uintptr_t nFetchBase;  // host address of 68000 address 0 for the current code block
   u32 nWinLo, nWinLen;   // opcodes at PC with PC - nWinLo < nWinLen are read directly
-  u32 nOpPc;             // address of the instruction being executed
   // Condition codes while running: N, V, C, X are 0 or 1; Z is set when nZ is 0.
   u32 nN, nZ, nV, nC, nX;
   bool bSkipEndTest;     // RESET: the next instruction runs whatever the count
@@ -48,22 +47,20 @@ inline u8* Page(u8* const* tbl, u32 a) { return tbl[(a >> M68K_PAGE_SHIFT) & (M6
 // stacks the group 0 frame. What the frame holds depends on how far the
 // chip's own sequence had got, so each access site names it in a constant
 // fault word (a template argument, so that the even path pays only the bit
-// test): the program counter to stack, as an offset from the live one (past
-// the words fetched so far), from the instruction's address or from the
-// faulting address; the cycles the instruction had spent before the access;
-// and the flags below.
-enum : u32 {
-  kFromOpPc = 1u << 16,
-  kFromTarget = 1u << 17,
-  kNextIr = 1u << 18,         // the instruction register holds the next opcode word already
-  kReadFirst = 1u << 19,      // the chip reads the operand before this write: reported as the read
-  kLowWordFirst = 1u << 20,   // a long moved low word first: reported at the address + 2
-  kFlagsLow = 1u << 21,       // a long MOVE's flags so far: N and Z of the low word, V C clear,
-  kFlagsNZ = 2u << 21,        //   N and Z only,
-  kFlagsAll = 3u << 21,       //   all; none of these: not set yet
-  kFaultWrite = 1u << 23,     // added by the access itself
-  kFaultProgram = 1u << 24,
-};
+// test): the program counter to stack, as an offset from the live one or from
+// the faulting address; the cycles the instruction had spent before the
+// access; the words it had fetched past its opcode (which find the opcode for
+// the frame's instruction register); and the flags below.
+constexpr u32 kFromTarget = 1u << 19;    // the offset is from the faulting address
+constexpr u32 kNextIr = 1u << 20;        // the instruction register holds the next opcode word already
+constexpr u32 kReadFirst = 1u << 21;     // the chip reads the operand before this write: reported as the read
+constexpr u32 kLowWordFirst = 1u << 22;  // a long moved low word first: reported at the address + 2
+constexpr u32 kFlagsLow = 1u << 23;      // a MOVE's flags so far: N and Z of the low word, V C clear,
+constexpr u32 kFlagsNZ = 2u << 23;       //   N and Z of the long only,
+constexpr u32 kFlagsAll = 3u << 23;      //   all of the long; none of these: not set yet
+constexpr u32 kFaultWrite = 1u << 25;    // added by the access itself
+constexpr u32 kFaultProgram = 1u << 26;
+constexpr u32 Words(int n) { return u32(n) << 16; }
 constexpr u32 Fault(int nPc = 0, int nCycles = 0, u32 nFlags = 0) {
   return u32(nPc & 0xFF) | u32(nCycles & 0xFF) << 8 | nFlags;
 }
@@ -71,9 +68,26 @@ constexpr u32 Fault(int nPc = 0, int nCycles = 0, u32 nFlags = 0) {
 // v is the value a write would have stored.
 [[noreturn, gnu::cold]] void AddressError(u32 a, u32 nFault, u32 v = 0);
 
+// The test on its own, for an instruction that must make it before it changes
+// anything (the access after it then tests a known even address).
+template <int S, u32 F>
+[[gnu::always_inline]] inline void CheckRead(u32 a) {
+  if (S != 1 && (a & 1)) [[unlikely]] AddressError(a, F);
+}
+template <int S, u32 F>
+[[gnu::always_inline]] inline void CheckWrite(u32 a, u32 v) {
+  if (S != 1 && (a & 1)) [[unlikely]] AddressError(a, F | kFaultWrite, v);
+}
+
 // Prog: a program-space read (PC-relative operand), through the fetch table.
 template <int S, bool Prog>
 u32 ReadHandler(u32 a);
+// A long at the last word of a page (its second half is in the next page) or
+// in an unmapped page: out of line, so that the common path needs no saved
+// registers.
+template <bool Prog>
+u32 ReadLongSlow(u32 a);
+void WriteLongSlow(u32 a, u32 v);
 
 template <bool Prog = false>
 [[gnu::always_inline]] inline u32 Read8(u32 a) {
@@ -92,10 +106,8 @@ template <bool Prog = false, u32 F = 0>
 [[gnu::always_inline]] inline u32 Read32(u32 a) {
   if (a & 1) [[unlikely]] AddressError(a, F | (Prog ? kFaultProgram : 0));
   const u8* p = Page(Prog ? pM68kMap->pFetch : pM68kMap->pRead, a);
-  // A long at the last word of a page takes its second half from the next page.
   if (p && (a & 0x3FFE) != 0x3FFE) [[likely]] return Swap(Load32(p + (a & 0x3FFE)));
-  if (p) return (Load16(p + 0x3FFE) << 16) | Read16<Prog>(a + 2);
-  return ReadHandler<4, Prog>(a & 0xFFFFFF);
+  return ReadLongSlow<Prog>(a);
 }
 
 [[gnu::always_inline]] inline void Write8(u32 a, u32 v) {
@@ -115,8 +127,7 @@ template <u32 F = 0>
   if (a & 1) [[unlikely]] AddressError(a, F | kFaultWrite, v);
   u8* p = Page(pM68kMap->pWrite, a);
   if (p && (a & 0x3FFE) != 0x3FFE) [[likely]] { Store32(p + (a & 0x3FFE), Swap(v)); return; }
-  if (p) { Store16(p + 0x3FFE, u16(v >> 16)); Write16(a + 2, v); return; }
-  pM68kMap->WriteLong(a & 0xFFFFFF, v);
+  WriteLongSlow(a, v);
 }
 
 template <int S, bool Prog = false, u32 F = 0>

@@ -55,10 +55,10 @@ void Exception(u32 nVector, u32 nPc) {
 // bits, as computed), instruction register, status register, program counter.
 void AddressError(u32 a, u32 nFault, u32 v) {
   if (core.bGroup0) Halt();  // double fault
-  const u32 nFrom = nFault & kFromOpPc ? core.nOpPc : nFault & kFromTarget ? a : PC();
-  const u32 nPc = nFrom + u32(s32(s8(nFault & 0xFF)));
+  const u32 nOpPc = PC() - 2 - 2 * ((nFault >> 16) & 7);
+  const u32 nPc = (nFault & kFromTarget ? a : PC()) + u32(s32(s8(nFault & 0xFF)));
   if (nFault & kLowWordFirst) a += 2;
-  const u32 nIr = ProgramWord(nFault & kNextIr ? nPc - 2 : core.nOpPc);
+  const u32 nIr = ProgramWord(nFault & kNextIr ? nPc - 2 : nOpPc);
   const bool bWrite = (nFault & kFaultWrite) && !(nFault & kReadFirst);
   const u32 nFc = (Supervisor() ? 4 : 0) | (nFault & kFaultProgram ? 2 : 1);
   const u32 nAccess = (nIr & 0xFFE0) | (bWrite ? 0 : 0x10) | nFc;

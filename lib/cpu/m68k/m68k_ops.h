@@ -14,19 +14,25 @@ namespace {
 inline u32 RegX(u32 op) { return (op >> 9) & 7; }
 inline u32 RegY(u32 op) { return op & 7; }
 
-inline void Push32(u32 v) {
+// F: what an odd stack pointer's fault stacks; a pop that faults leaves A7
+// as it was.
+template <u32 F = Fault()>
+[[gnu::always_inline]] inline void Push32(u32 v) {
   A(7) -= 4;
-  Write32(A(7), v);
+  Write32<F>(A(7), v);
 }
-inline u32 Pop32() {
-  const u32 v = Read32(A(7));
-  A(7) += 4;
-  return v;
+template <u32 F = Fault()>
+[[gnu::always_inline]] inline u32 Pop32() {
+  const u32 a = A(7);
+  CheckRead<4, F>(a);
+  A(7) = a + 4;
+  return Read32(a);
 }
-inline u32 Pop16() {
-  const u32 v = Read16(A(7));
-  A(7) += 2;
-  return v;
+[[gnu::always_inline]] inline u32 Pop16() {
+  const u32 a = A(7);
+  CheckRead<2, Fault()>(a);
+  A(7) = a + 2;
+  return Read16(a);
 }
 
 // Raises the privilege violation before any extension word is read.
@@ -64,33 +70,34 @@ constexpr u32 kMoveFault = [] {
                                                                : kFlagsAll;
   constexpr int kCycles =
       kEaCycles<Src, S> + (Dst == Pd || kEarly ? 4 : kEaCycles<Dst, S> - (S == 4 ? 8 : 4));
-  return Fault(kShort ? 2 : kEarly ? -2 : 0, kCycles, kFlags | (Dst == Pd && S == 2 ? kNextIr : 0));
+  constexpr u32 kWords = Words(ExtWords(Src, S) + ExtWords(Dst, S));
+  return Fault(kShort ? 2 : kEarly ? -2 : 0, kCycles, kWords | kFlags | (Dst == Pd && S == 2 ? kNextIr : 0));
 }();
 
-// (An)+ steps An, and a long through -(An) (stored low word first) moves it,
-// only once the write is made.
+// The write is tested before the flags and An change: (An)+ steps An, and a
+// long through -(An) (stored low word first) moves it, only when it can be made.
 template <int S, int Src, int Dst>
 inline void MoveWrite(u32 r, u32 v) {
   constexpr u32 F = kMoveFault<S, Src, Dst>;
-  if constexpr (Dst == Pi) {
-    Write<S, F>(A(r), v);
-    A(r) += AddressStep<S>(r);
-  } else if constexpr (Dst == Pd && S == 4) {
-    const u32 a = A(r) - 4;
-    Write<S, F | kLowWordFirst>(a, v);
-    A(r) = a;
-  } else {
-    Write<S, F>(EaAddress<Dst, S>(r), v);
-  }
+  constexpr bool kLongDown = Dst == Pd && S == 4;
+  const u32 a = Dst == Pi ? A(r) : kLongDown ? A(r) - 4 : EaAddress<Dst, S>(r);
+  CheckWrite<S, F | (kLongDown ? kLowWordFirst : 0)>(a, v);
+  if constexpr (Dst == Pi) A(r) = a + AddressStep<S>(r);
+  else if constexpr (kLongDown) A(r) = a;
+  Logic<S>(v);
+  Write<S>(a, v);
 }
 
 template <int S, int Src, int Dst>
 void Move(u32 op) {
   const u32 v = EaRead<Src, S>(RegY(op));
   const u32 r = RegX(op);
-  if constexpr (Dst == Dn) SetD<S>(r, v);
-  else MoveWrite<S, Src, Dst>(r, v);
-  Logic<S>(v);
+  if constexpr (Dst == Dn) {
+    Logic<S>(v);
+    SetD<S>(r, v);
+  } else {
+    MoveWrite<S, Src, Dst>(r, v);
+  }
   if constexpr (Src == Imm && Dst == Dn) Charge(4);
   else Charge(4 + kEaCycles<Src, S> + kMoveDstCycles<Dst, S>);
 }
@@ -118,7 +125,7 @@ void Lea(u32 op) {
 template <int M>
 void Pea(u32 op) {
   const u32 a = EaAddress<M, 4>(RegY(op));
-  Push32(a);
+  Push32<Fault(0, 0, Words(ExtWords(M, 4)))>(a);
   constexpr int kCycles[kModes] = {0, 0, 12, 0, 0, 16, 20, 16, 20, 16, 20, 0};
   Charge(kCycles[M]);
 }
@@ -151,7 +158,7 @@ void Exg(u32 op) {
 // list to -(An) is stored low word first.
 template <bool ToMem, int S, int M>
 void Movem(u32 op) {
-  constexpr u32 F = Fault(2, 4 + (M == Pd || M == Pi ? 0 : kEaCycles<M, 2> - 4));
+  constexpr u32 F = Fault(2, 4 + (M == Pd || M == Pi ? 0 : kEaCycles<M, 2> - 4), Words(1 + ExtWords(M, S)));
   const u32 mask = Fetch16();
   const u32 r = RegY(op);
   int n = 0;
@@ -263,7 +270,7 @@ void AluToA(u32 op) {
 template <int O, int S, int M>
 void AluImm(u32 op) {
   const u32 s = FetchImm<S>();
-  Operand<M, S, S == 4 ? 8 : 4> o(RegY(op));  // after the immediate's words
+  Operand<M, S, kAfterImm<S>> o(RegY(op));
   const u32 res = AluOp<O, S>(s, o.Get());
   if constexpr (O != kCmp) o.Set(res);
   if constexpr (M == Dn) Charge(S != 4 ? 8 : O == kCmp ? 14 : 16);
@@ -304,9 +311,9 @@ template <int S, u32 F>
 inline u32 ReadDown(u32 r, u32& a) {
   if constexpr (S == 4) {
     a = A(r) - 4;
-    const u32 v = Read<4, false, F | kLowWordFirst>(a);
+    CheckRead<4, F | kLowWordFirst>(a);
     A(r) = a;
-    return v;
+    return Read32(a);
   } else {
     a = EaAddress<Pd, S>(r);
     return Read<S, false, F>(a);
@@ -548,13 +555,15 @@ void BitOp(u32 op) {
 // --- Program flow -------------------------------------------------------------------------
 
 // A taken branch to an odd address faults at the target's fetch, after the
-// branch's 2 internal cycles, stacking the address past the opcode word.
-constexpr u32 kBranchFault = Fault(2, 2, kFromOpPc);
+// branch's 2 internal cycles, stacking the address past the opcode word
+// (the live one less the displacement's words).
+template <int Words>
+constexpr u32 kBranchFault = Fault(-2 * Words, 2, m68k::Words(Words));
 
 template <int Cc>
 void Bcc8(u32 op) {
   if (Cond(Cc)) {
-    Branch<kBranchFault>(PC() + u32(s32(s8(op))));
+    Branch<kBranchFault<0>>(PC() + u32(s32(s8(op))));
     Charge(10);
   } else {
     Charge(8);
@@ -566,7 +575,7 @@ void Bcc16(u32) {
   const u32 base = PC();
   const u32 disp = u32(s32(s16(Fetch16())));
   if (Cond(Cc)) {
-    Branch<kBranchFault>(base + disp);
+    Branch<kBranchFault<1>>(base + disp);
     Charge(10);
   } else {
     Charge(12);
@@ -580,7 +589,7 @@ void Bcc32(u32 op) {
   const u32 base = PC();
   const u32 disp = Fetch32();
   if (Cond(Cc)) {
-    Branch<kBranchFault>(base + disp);
+    Branch<kBranchFault<2>>(base + disp);
     Charge(10);
   } else {
     Charge(12);
@@ -594,8 +603,9 @@ void Bsr(u32 op) {
   u32 disp = u32(s32(s8(op)));
   if constexpr (Width == 2) disp = u32(s32(s16(Fetch16())));
   else if constexpr (Width == 4) disp = Fetch32();
-  Push32(PC());
-  Branch<Fault(0, 10, kFromTarget)>(base + disp);  // the fault stacks the target
+  constexpr u32 kWords = Words(Width == 1 ? 0 : Width / 2);
+  Push32<Fault(0, 2, kWords)>(PC());
+  Branch<Fault(0, 10, kFromTarget | kWords)>(base + disp);  // the fault stacks the target
   Charge(18);
 }
 
@@ -609,7 +619,7 @@ void Dbcc(u32 op) {
   }
   u32& d = D(RegY(op));
   const u32 w = (d - 1) & 0xFFFF;
-  if (w != 0xFFFF) Branch<Fault(4, 2, kFromOpPc)>(base + disp);  // a fault leaves Dn as it was
+  if (w != 0xFFFF) Branch<Fault(0, 2, Words(1))>(base + disp);  // a fault leaves Dn as it was
   d = (d & 0xFFFF0000) | w;
   Charge(w == 0xFFFF ? 14 : 10);
 }
@@ -632,17 +642,19 @@ constexpr int kJumpEaCycles[kModes] = {0, 0, 0, 0, 0, 2, 6, 2, 4, 2, 6, 0};
 // An odd JMP target stacks the address past the opcode word.
 template <int M>
 void Jmp(u32 op) {
-  Jump<Fault(2, kJumpEaCycles[M], kFromOpPc)>(EaAddress<M, 4>(RegY(op)));
+  constexpr int kWords = ExtWords(M, 4);
+  Jump<Fault(-2 * kWords, kJumpEaCycles[M], Words(kWords))>(EaAddress<M, 4>(RegY(op)));
   constexpr int kCycles[kModes] = {0, 0, 16, 0, 0, 10, 14, 10, 26, 10, 14, 0};
   Charge(kCycles[M]);
 }
 
 template <int M>
 void Jsr(u32 op) {
+  constexpr u32 kWords = Words(ExtWords(M, 4));
   const u32 a = EaAddress<M, 4>(RegY(op));
-  const u32 ret = PC();
-  Jump<Fault(0, kJumpEaCycles[M])>(a);  // an odd target faults before the push
-  Push32(ret);
+  CheckRead<4, Fault(0, kJumpEaCycles[M], kWords | kFaultProgram)>(a);  // an odd target faults before the push
+  Push32<Fault(0, kJumpEaCycles[M], kWords)>(PC());
+  Jump(a);
   constexpr int kCycles[kModes] = {0, 0, 24, 0, 0, 18, 22, 18, 34, 18, 22, 0};
   Charge(kCycles[M]);
 }
@@ -675,7 +687,7 @@ void Rtd(u32 op) {
   const u32 disp = u32(s32(s16(Fetch16())));
   const u32 pc = Pop32();
   A(7) += disp;
-  Jump<Fault(0, 8)>(pc);
+  Jump<Fault(0, 8, Words(1))>(pc);
   Charge(16);
 }
 
@@ -691,7 +703,7 @@ void Link(u32 op) {
   const u32 disp = u32(s32(s16(Fetch16())));
   const u32 v = A(r);  // LINK A7 stores the stack pointer before the push
   A(7) -= 4;
-  Write32(A(7), v);
+  Write32<Fault(0, 0, Words(1))>(A(7), v);
   A(r) = A(7);
   A(7) += disp;
   Charge(16);

@@ -13,8 +13,10 @@ void SlowStep() {
   const u32 pc = PC() & 0xFFFFFF;
   Rebase(pc);
   if (pc - core.nWinLo < core.nWinLen) return;
-  core.nOpPc = pc;
-  if (pc & 1) AddressError(pc, Fault(0, 0, kFromTarget | kFaultProgram));
+  if (pc & 1) {
+    PC() = pc + 2;  // as if the opcode word had been fetched
+    AddressError(pc, Fault(0, 0, kFromTarget | kFaultProgram));
+  }
   if (!Page(pM68kMap->pFetch, pc)) {
     Exception(4, pc);
     return;
@@ -34,7 +36,6 @@ void SlowStep() {
   const u32 pc = PC();
   if (pc - core.nWinLo < core.nWinLen) [[likely]] {
     const u32 op = Load16(reinterpret_cast<const u8*>(core.nFetchBase + pc));
-    core.nOpPc = pc;
     PC() = pc + 2;
     table[op](op);
   } else {
