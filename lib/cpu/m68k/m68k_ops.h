@@ -48,9 +48,38 @@ void LineF(u32) { Exception(11, PC() - 2); }
 
 // --- Data movement -------------------------------------------------------------------
 
-// Destination times of MOVE: -(An) costs no more than (An).
-template <int M, int S>
-constexpr int kMoveDstCycles = M == Pd ? kEaCycles<Ai, S> : kEaCycles<M, S>;
+// MOVE and MOVEA by source mode (rows) and destination mode (columns Dn to
+// xxx.L), byte and word, then long. A destination -(An) costs no more than
+// (An); MOVE #imm,Dn is charged as a register move.
+constexpr Cycles kMoveCycles[2][kModes][9] = {{
+    {     4,  4,  8,  8,  8, 12, 14, 12, 16},  // Dn
+    {     4,  4,  8,  8,  8, 12, 14, 12, 16},  // An
+    {     8,  8, 12, 12, 12, 16, 18, 16, 20},  // (An)
+    {     8,  8, 12, 12, 12, 16, 18, 16, 20},  // (An)+
+    {    10, 10, 14, 14, 14, 18, 20, 18, 22},  // -(An)
+    {    12, 12, 16, 16, 16, 20, 22, 20, 24},  // d16(An)
+    {    14, 14, 18, 18, 18, 22, 24, 22, 26},  // d8(An,Xn)
+    {    12, 12, 16, 16, 16, 20, 22, 20, 24},  // xxx.W
+    {    16, 16, 20, 20, 20, 24, 26, 24, 28},  // xxx.L
+    {    12, 12, 16, 16, 16, 20, 22, 20, 24},  // d16(PC)
+    {    14, 14, 18, 18, 18, 22, 24, 22, 26},  // d8(PC,Xn)
+    {Off(4),  8, 12, 12, 12, 16, 18, 16, 20},  // #imm
+}, {
+    {     4,  4, 12, 12, 12, 16, 18, 16, 20},  // Dn
+    {     4,  4, 12, 12, 12, 16, 18, 16, 20},  // An
+    {    12, 12, 20, 20, 20, 24, 26, 24, 28},  // (An)
+    {    12, 12, 20, 20, 20, 24, 26, 24, 28},  // (An)+
+    {    14, 14, 22, 22, 22, 26, 28, 26, 30},  // -(An)
+    {    16, 16, 24, 24, 24, 28, 30, 28, 32},  // d16(An)
+    {    18, 18, 26, 26, 26, 30, 32, 30, 34},  // d8(An,Xn)
+    {    16, 16, 24, 24, 24, 28, 30, 28, 32},  // xxx.W
+    {    20, 20, 28, 28, 28, 32, 34, 32, 36},  // xxx.L
+    {    16, 16, 24, 24, 24, 28, 30, 28, 32},  // d16(PC)
+    {    18, 18, 26, 26, 26, 30, 32, 30, 34},  // d8(PC,Xn)
+    {Off(4), 12, 20, 20, 20, 24, 26, 24, 28},  // #imm
+}};
+template <int S, int Src, int Dst>
+constexpr Cycles kMoveTime = kMoveCycles[S == 4][Src][Dst];
 
 // What a MOVE's write at an odd address stacks. Past a destination without
 // extension words the chip has fetched the next word (for -(An) into the
@@ -98,14 +127,13 @@ void Move(u32 op) {
   } else {
     MoveWrite<S, Src, Dst>(r, v);
   }
-  if constexpr (Src == Imm && Dst == Dn) Charge(4);
-  else Charge(4 + kEaCycles<Src, S> + kMoveDstCycles<Dst, S>);
+  Charge(kMoveTime<S, Src, Dst>);
 }
 
 template <int S, int Src>
 void Movea(u32 op) {
   A(RegX(op)) = u32(SignExtend<S>(EaRead<Src, S>(RegY(op))));
-  Charge(4 + kEaCycles<Src, S>);
+  Charge(kMoveTime<S, Src, An>);
 }
 
 void Moveq(u32 op) {
@@ -115,11 +143,13 @@ void Moveq(u32 op) {
   Charge(4);
 }
 
+// LEA by mode: (An), d16(An) and xxx.L charge more than the chip takes.
+constexpr Cycles kLeaCycles[kModes] = {0, 0, Off(12), 0, 0, Off(20), 12, 8, Off(24), 8, 12, 0};
+
 template <int M>
 void Lea(u32 op) {
   A(RegX(op)) = EaAddress<M, 4>(RegY(op));
-  constexpr int kCycles[kModes] = {0, 0, 12, 0, 0, 20, 12, 8, 24, 8, 12, 0};
-  Charge(kCycles[M]);
+  Charge(kLeaCycles[M]);
 }
 
 template <int M>
@@ -227,71 +257,114 @@ inline u32 AluOp(u32 s, u32 d) {
   }
 }
 
-// <ea>,Dn
+// <ea>,Dn: SUB, AND and OR; ADD, whose .W #imm,Dn is charged as a register
+// operand, 4 less than the chip takes; CMP.
+constexpr ModeSize kAluToDCycles = {
+    {4, 0,  8,  8, 10, 12, 14, 12, 16, 12, 14,  8},  // byte
+    {4, 4,  8,  8, 10, 12, 14, 12, 16, 12, 14,  8},  // word
+    {8, 8, 14, 14, 16, 18, 20, 18, 22, 18, 20, 16},  // long
+};
+constexpr ModeSize kAddToDCycles = {
+    {4, 0,  8,  8, 10, 12, 14, 12, 16, 12, 14,      8},  // byte
+    {4, 4,  8,  8, 10, 12, 14, 12, 16, 12, 14, Off(4)},  // word
+    {8, 8, 14, 14, 16, 18, 20, 18, 22, 18, 20,     16},  // long
+};
+constexpr ModeSize kCmpToDCycles = {
+    {4, 0,  8,  8, 10, 12, 14, 12, 16, 12, 14,  8},  // byte
+    {4, 4,  8,  8, 10, 12, 14, 12, 16, 12, 14,  8},  // word
+    {6, 6, 14, 14, 16, 18, 20, 18, 22, 18, 20, 14},  // long
+};
+template <int O>
+constexpr const ModeSize& kAluToDTimes = O == kAdd ? kAddToDCycles : O == kCmp ? kCmpToDCycles : kAluToDCycles;
+
 template <int O, int S, int M>
 void AluToD(u32 op) {
   const u32 s = EaRead<M, S>(RegY(op));
   const u32 r = RegX(op);
   const u32 res = AluOp<O, S>(s, D(r) & Size<S>::kMask);
   if constexpr (O != kCmp) SetD<S>(r, res);
-  constexpr bool kRegLike = M == Dn || M == An || M == Imm;
-  if constexpr (O == kAdd && S == 2 && M == Imm) Charge(4);
-  else if constexpr (S != 4) Charge(4 + kEaCycles<M, S>);
-  else if constexpr (O == kCmp) Charge(6 + kEaCycles<M, S>);
-  else Charge((kRegLike ? 8 : 6) + kEaCycles<M, S>);
+  Charge(At<S, M>(kAluToDTimes<O>));
 }
 
 // Dn,<ea> (EOR also to a data register)
+constexpr ModeSize kAluToEaCycles = {
+    {4, 0, 12, 12, 14, 16, 18, 16, 20, 0, 0, 0},  // byte
+    {4, 0, 12, 12, 14, 16, 18, 16, 20, 0, 0, 0},  // word
+    {8, 0, 20, 20, 22, 24, 26, 24, 28, 0, 0, 0},  // long
+};
+
 template <int O, int S, int M>
 void AluToEa(u32 op) {
   const u32 s = D(RegX(op)) & Size<S>::kMask;
   Operand<M, S> o(RegY(op));
   o.Set(AluOp<O, S>(s, o.Get()));
-  if constexpr (M == Dn) Charge(S == 4 ? 8 : 4);
-  else Charge((S == 4 ? 12 : 8) + kEaCycles<M, S>);
+  Charge(At<S, M>(kAluToEaCycles));
 }
 
 // ADDA, SUBA, CMPA: the source is sign-extended, the whole An is used.
+constexpr ModeSize kAddaCycles = {
+    {0, 0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0},  // byte
+    {8, 8, 12, 12, 14, 16, 18, 16, 20, 16, 18, 12},  // word
+    {8, 8, 14, 14, 16, 18, 20, 18, 22, 18, 20, 16},  // long
+};
+constexpr ModeSize kCmpaCycles = {
+    {0, 0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0},  // byte
+    {6, 6, 10, 10, 12, 14, 16, 14, 18, 14, 16, 10},  // word
+    {6, 6, 14, 14, 16, 18, 20, 18, 22, 18, 20, 14},  // long
+};
+
 template <int O, int S, int M>
 void AluToA(u32 op) {
   const u32 s = u32(SignExtend<S>(EaRead<M, S>(RegY(op))));
   u32& a = A(RegX(op));
-  constexpr bool kRegLike = M == Dn || M == An || M == Imm;
   if constexpr (O == kCmp) {
     Cmp<4>(s, a);
-    Charge(6 + kEaCycles<M, S>);
+    Charge(At<S, M>(kCmpaCycles));
   } else {
     a = O == kAdd ? a + s : a - s;
-    Charge((S == 2 ? 8 : kRegLike ? 8 : 6) + kEaCycles<M, S>);
+    Charge(At<S, M>(kAddaCycles));
   }
 }
 
 // ORI, ANDI, SUBI, ADDI, EORI, CMPI
+constexpr ModeSize kAluImmCycles = {
+    { 8, 0, 16, 16, 18, 20, 22, 20, 24, 0, 0, 0},  // byte
+    { 8, 0, 16, 16, 18, 20, 22, 20, 24, 0, 0, 0},  // word
+    {16, 0, 28, 28, 30, 32, 34, 32, 36, 0, 0, 0},  // long
+};
+constexpr ModeSize kCmpImmCycles = {
+    { 8, 0, 12, 12, 14, 16, 18, 16, 20, 0, 0, 0},  // byte
+    { 8, 0, 12, 12, 14, 16, 18, 16, 20, 0, 0, 0},  // word
+    {14, 0, 20, 20, 22, 24, 26, 24, 28, 0, 0, 0},  // long
+};
+
 template <int O, int S, int M>
 void AluImm(u32 op) {
   const u32 s = FetchImm<S>();
   Operand<M, S, kAfterImm<S>> o(RegY(op));
   const u32 res = AluOp<O, S>(s, o.Get());
   if constexpr (O != kCmp) o.Set(res);
-  if constexpr (M == Dn) Charge(S != 4 ? 8 : O == kCmp ? 14 : 16);
-  else if constexpr (O == kCmp) Charge((S == 4 ? 12 : 8) + kEaCycles<M, S>);
-  else Charge((S == 4 ? 20 : 12) + kEaCycles<M, S>);
+  Charge(At<S, M>(O == kCmp ? kCmpImmCycles : kAluImmCycles));
 }
 
 // ADDQ, SUBQ: data 1 to 8; to An always long and without flags.
+constexpr ModeSize kQuickCycles = {
+    {4, 0, 12, 12, 14, 16, 18, 16, 20, 0, 0, 0},  // byte
+    {4, 8, 12, 12, 14, 16, 18, 16, 20, 0, 0, 0},  // word
+    {8, 8, 20, 20, 22, 24, 26, 24, 28, 0, 0, 0},  // long
+};
+
 template <int O, int S, int M>
 void AluQuick(u32 op) {
   const u32 q = ((RegX(op) - 1) & 7) + 1;
   if constexpr (M == An) {
     u32& a = A(RegY(op));
     a = O == kAdd ? a + q : a - q;
-    Charge(8);
   } else {
     Operand<M, S> o(RegY(op));
     o.Set(AluOp<O, S>(q, o.Get()));
-    if constexpr (M == Dn) Charge(S == 4 ? 8 : 4);
-    else Charge((S == 4 ? 12 : 8) + kEaCycles<M, S>);
   }
+  Charge(At<S, M>(kQuickCycles));
 }
 
 // ADDX, SUBX, ABCD, SBCD: Dy,Dx or -(Ay),-(Ax).
@@ -320,20 +393,23 @@ inline u32 ReadDown(u32 r, u32& a) {
   }
 }
 
+// Dy,Dx then -(Ay),-(Ax), by size; ABCD and SBCD take 6 and 18.
+constexpr Cycles kExtCycles[2][3] = {{4, 4, 8}, {18, 18, 30}};
+
 template <int O, int S, bool Mem>
 void ExtArith(u32 op) {
   constexpr bool kBcd = O == kAbcd || O == kSbcd;
+  constexpr Cycles kCycles = kBcd ? (Mem ? 18 : 6) : kExtCycles[Mem][S == 4 ? 2 : S - 1];
   if constexpr (Mem) {
     u32 as, a;
     const u32 s = ReadDown<S, Fault(2, 2)>(RegY(op), as);
     const u32 d = ReadDown<S, Fault(2, S == 4 ? 10 : 6)>(RegX(op), a);
     Write<S>(a, ExtOp<O, S>(s, d));
-    Charge(kBcd ? 18 : S == 4 ? 30 : 18);
   } else {
     const u32 r = RegX(op);
     SetD<S>(r, ExtOp<O, S>(D(RegY(op)) & Size<S>::kMask, D(r) & Size<S>::kMask));
-    Charge(kBcd ? 6 : S == 4 ? 8 : 4);
   }
+  Charge(kCycles);
 }
 
 // When a read faults the chip has stepped Ay by a word, and Ax not at all; it
@@ -354,6 +430,12 @@ void Cmpm(u32 op) {
 // NEGX, CLR, NEG, NOT
 enum Unary : int { kNegX, kClr, kNeg, kNot };
 
+constexpr ModeSize kUnaryCycles = {
+    {4, 0, 12, 12, 14, 16, 18, 16, 20, 0, 0, 0},  // byte
+    {4, 0, 12, 12, 14, 16, 18, 16, 20, 0, 0, 0},  // word
+    {6, 0, 20, 20, 22, 24, 26, 24, 28, 0, 0, 0},  // long
+};
+
 template <int O, int S, int M>
 void UnaryOp(u32 op) {
   Operand<M, S> o(RegY(op));
@@ -362,30 +444,45 @@ void UnaryOp(u32 op) {
   else if constexpr (O == kClr) o.Set(Logic<S>(0));
   else if constexpr (O == kNeg) o.Set(Sub<S>(d, 0));
   else o.Set(Logic<S>(~d));
-  if constexpr (M == Dn) Charge(S == 4 ? 6 : 4);
-  else Charge((S == 4 ? 12 : 8) + kEaCycles<M, S>);
+  Charge(At<S, M>(kUnaryCycles));
 }
 
 template <int M>
 void Nbcd(u32 op) {
   Operand<M, 1> o(RegY(op));
   o.Set(Sbcd(o.Get(), 0));
-  Charge(M == Dn ? 6 : 8 + kEaCycles<M, 1>);
+  constexpr Cycles kCycles[kModes] = {6, 0, 12, 12, 14, 16, 18, 16, 20, 0, 0, 0};
+  Charge(kCycles[M]);
 }
+
+constexpr ModeSize kTstCycles = {
+    {4, 0,  8,  8, 10, 12, 14, 12, 16, 0, 0, 0},  // byte
+    {4, 0,  8,  8, 10, 12, 14, 12, 16, 0, 0, 0},  // word
+    {4, 0, 12, 12, 14, 16, 18, 16, 20, 0, 0, 0},  // long
+};
 
 template <int S, int M>
 void Tst(u32 op) {
   Logic<S>(EaRead<M, S>(RegY(op)));
-  Charge(4 + kEaCycles<M, S>);
+  Charge(At<S, M>(kTstCycles));
 }
+
+// TAS by mode: memory operands take the reference's count, 4 more than the
+// chip's read-modify-write cycle.
+constexpr Cycles kTasCycles[kModes] = {4, 0, Off(18), Off(18), Off(20), Off(22), Off(24), Off(22), Off(26), 0, 0, 0};
 
 template <int M>
 void Tas(u32 op) {
   Operand<M, 1> o(RegY(op));
   const u32 v = Logic<1>(o.Get());
   o.Set(v | 0x80);
-  Charge(M == Dn ? 4 : 14 + kEaCycles<M, 1>);
+  Charge(kTasCycles[M]);
 }
+
+// MULU, MULS by mode: a flat 70 plus the addressing time, where the chip's
+// count depends on the source's bits.
+constexpr Cycles kMulCycles[kModes] = {Off(70), 0,       Off(74), Off(74), Off(76), Off(78),
+                                       Off(80), Off(78), Off(82), Off(78), Off(80), Off(74)};
 
 template <bool Signed, int M>
 void Mul(u32 op) {
@@ -393,18 +490,25 @@ void Mul(u32 op) {
   u32& d = D(RegX(op));
   d = Signed ? u32(s32(s16(s)) * s32(s16(d))) : s * (d & 0xFFFF);
   Logic<4>(d);
-  Charge(70 + kEaCycles<M, 2>);
+  Charge(kMulCycles[M]);
 }
+
+// DIVU, DIVS by mode: flat counts charged before dividing (the chip's depend
+// on the operands); a division by zero is cut back to 38 before the trap.
+constexpr Cycles kDivCycles[2][kModes] = {
+    {Off(133), 0, Off(137), Off(137), Off(139), Off(141), Off(143), Off(141), Off(145), Off(141), Off(143), Off(137)},
+    {Off(150), 0, Off(154), Off(154), Off(156), Off(158), Off(160), Off(158), Off(162), Off(158), Off(160), Off(154)},
+};
 
 template <bool Signed, int M>
 void Div(u32 op) {
   const u32 s = EaRead<M, 2>(RegY(op));
-  constexpr int kCycles = Signed ? 150 : 133;
-  Charge(kCycles + kEaCycles<M, 2>);
+  constexpr Cycles kCycles = kDivCycles[Signed][M];
+  Charge(kCycles);
   u32& d = D(RegX(op));
   core.nC = 0;
   if (s == 0) {
-    Charge(38 - kCycles);
+    Charge(38 + kEaCycles<M, 2> - kCycles.n);
     core.nN = core.nV = 0;
     core.nZ = 1;
     Exception(5, PC());
@@ -438,7 +542,8 @@ template <int M>
 void Chk(u32 op) {
   const s32 bound = s16(EaRead<M, 2>(RegY(op)));
   const s32 v = s16(D(RegX(op)));
-  Charge(10 + kEaCycles<M, 2>);
+  constexpr Cycles kCycles[kModes] = {10, 0, 14, 14, 16, 18, 20, 18, 22, 18, 20, 14};
+  Charge(kCycles[M]);
   core.nZ = v;
   core.nN = core.nV = core.nC = 0;
   if (v < 0) {
@@ -518,12 +623,22 @@ template <int T, bool Left, int M>
 void ShiftMem(u32 op) {
   Operand<M, 2> o(RegY(op));
   o.Set(ShiftOp<T, Left, 2>(o.Get(), 1));
-  Charge(8 + kEaCycles<M, 2>);
+  constexpr Cycles kCycles[kModes] = {0, 0, 12, 12, 14, 16, 18, 16, 20, 0, 0, 0};
+  Charge(kCycles[M]);
 }
 
 // --- Bit operations -------------------------------------------------------------------------
 
 enum Bit : int { kBtst, kBchg, kBclr, kBset };
+
+// By operation and mode, for a bit number in a data register; a static bit
+// number takes 4 more, and BCHG, BCLR, BSET of register bits 16-31 2 more.
+constexpr Cycles kBitCycles[4][kModes] = {
+    {6, 0,  8,  8, 10, 12, 14, 12, 16, 12, 14, 10},  // BTST
+    {6, 0, 12, 12, 14, 16, 18, 16, 20,  0,  0,  0},  // BCHG
+    {8, 0, 12, 12, 14, 16, 18, 16, 20,  0,  0,  0},  // BCLR
+    {6, 0, 12, 12, 14, 16, 18, 16, 20,  0,  0,  0},  // BSET
+};
 
 template <int B, bool Dynamic, int M>
 void BitOp(u32 op) {
@@ -535,11 +650,9 @@ void BitOp(u32 op) {
     if constexpr (B == kBchg) d ^= 1u << n;
     else if constexpr (B == kBclr) d &= ~(1u << n);
     else if constexpr (B == kBset) d |= 1u << n;
-    constexpr int kBase = B == kBtst ? 6 : B == kBclr ? 8 : 6;
-    Charge(kBase + (Dynamic ? 0 : 4) + (B != kBtst && n >= 16 ? 2 : 0));
+    if (B != kBtst && n >= 16) Charge(2);
   } else if constexpr (M == Imm) {
     core.nZ = (FetchImm<1>() >> (n & 7)) & 1;
-    Charge(10);
   } else {
     n &= 7;
     Operand<M, 1> o(RegY(op));
@@ -548,8 +661,8 @@ void BitOp(u32 op) {
     if constexpr (B == kBchg) o.Set(v ^ (1u << n));
     else if constexpr (B == kBclr) o.Set(v & ~(1u << n));
     else if constexpr (B == kBset) o.Set(v | (1u << n));
-    Charge((B == kBtst ? 4 : 8) + (Dynamic ? 0 : 4) + kEaCycles<M, 1>);
   }
+  Charge(kBitCycles[B][M].n + (Dynamic ? 0 : 4));
 }
 
 // --- Program flow -------------------------------------------------------------------------
@@ -632,11 +745,15 @@ void Scc(u32 op) {
     Charge(t ? 6 : 4);
   } else {
     Write8(EaAddress<M, 1>(RegY(op)), t ? 0xFF : 0);
-    Charge(8 + kEaCycles<M, 1>);
+    constexpr Cycles kCycles[kModes] = {0, 0, 12, 12, 14, 16, 18, 16, 20, 0, 0, 0};
+    Charge(kCycles[M]);
   }
 }
 
-// Cycles of the reference's JMP and JSR before the target's fetch, by mode.
+// JMP and JSR by mode: (An) and xxx.L charge more than the chip takes.
+constexpr Cycles kJmpCycles[kModes] = {0, 0, Off(16), 0, 0, 10, 14, 10, Off(26), 10, 14, 0};
+constexpr Cycles kJsrCycles[kModes] = {0, 0, Off(24), 0, 0, 18, 22, 18, Off(34), 18, 22, 0};
+// What the chip has spent of either before the target's fetch.
 constexpr int kJumpEaCycles[kModes] = {0, 0, 0, 0, 0, 2, 6, 2, 4, 2, 6, 0};
 
 // An odd JMP target stacks the address past the opcode word.
@@ -644,8 +761,7 @@ template <int M>
 void Jmp(u32 op) {
   constexpr int kWords = ExtWords(M, 4);
   Jump<Fault(-2 * kWords, kJumpEaCycles[M], Words(kWords))>(EaAddress<M, 4>(RegY(op)));
-  constexpr int kCycles[kModes] = {0, 0, 16, 0, 0, 10, 14, 10, 26, 10, 14, 0};
-  Charge(kCycles[M]);
+  Charge(kJmpCycles[M]);
 }
 
 template <int M>
@@ -655,8 +771,7 @@ void Jsr(u32 op) {
   CheckRead<4, Fault(0, kJumpEaCycles[M], kWords | kFaultProgram)>(a);  // an odd target faults before the push
   Push32<Fault(0, kJumpEaCycles[M], kWords)>(PC());
   Jump(a);
-  constexpr int kCycles[kModes] = {0, 0, 24, 0, 0, 18, 22, 18, 34, 18, 22, 0};
-  Charge(kCycles[M]);
+  Charge(kJsrCycles[M]);
 }
 
 // The returns: an odd address popped faults at its fetch, after the pops.
@@ -729,10 +844,14 @@ void Stop(u32) {
   nM68kCyclesLeft = -4;
 }
 
+// RESET charges the chip's 132, but the instruction after it runs before the
+// end-of-run test, so a run cannot end on it.
+constexpr Cycles kResetCycles = Off(132);
+
 void Reset(u32) {
   if (!Privileged()) return;
   core.ResetCall();
-  Charge(132);
+  Charge(kResetCycles);
   if (nM68kCyclesLeft < 0) core.bSkipEndTest = true;
 }
 
@@ -746,18 +865,21 @@ void MoveUsp(u32 op) {
   Charge(4);
 }
 
+// MOVE to SR and to CCR by mode.
+constexpr Cycles kToSrCycles[kModes] = {12, 0, 16, 16, 18, 20, 22, 20, 24, 20, 22, 16};
+
 template <int M>
 void MoveToSr(u32 op) {
   if (!Privileged()) return;
   SetSr(EaRead<M, 2>(RegY(op)));
-  Charge(12 + kEaCycles<M, 2>);
+  Charge(kToSrCycles[M]);
   CheckIrq();
 }
 
 template <int M>
 void MoveToCcr(u32 op) {
   SetCcr(EaRead<M, 2>(RegY(op)));
-  Charge(12 + kEaCycles<M, 2>);
+  Charge(kToSrCycles[M]);
 }
 
 // MOVE from SR, and (68010) from CCR.
@@ -765,13 +887,10 @@ template <bool Ccr, int M>
 void MoveFromSr(u32 op) {
   if (Ccr && M68kLive.nCpuType < 1) return Illegal(op);
   const u32 v = Ccr ? GetCcr() : GetSr();
-  if constexpr (M == Dn) {
-    SetD<2>(RegY(op), v);
-    Charge(6);
-  } else {
-    Write16<kEaFault<M, 2> | kReadFirst>(EaAddress<M, 2>(RegY(op)), v);
-    Charge(8 + kEaCycles<M, 2>);
-  }
+  if constexpr (M == Dn) SetD<2>(RegY(op), v);
+  else Write16<kEaFault<M, 2> | kReadFirst>(EaAddress<M, 2>(RegY(op)), v);
+  constexpr Cycles kCycles[kModes] = {6, 0, 12, 12, 14, 16, 18, 16, 20, 0, 0, 0};
+  Charge(kCycles[M]);
 }
 
 template <int O, bool Sr>

@@ -1,5 +1,7 @@
 // The registration list: fills the dispatch table in the opcode's own bit
 // pattern, one line (or one family) per row of the opcode map.
+#include <bitset>
+#include <cassert>
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,9 @@ namespace m68k {
 Handler table[0x10000];
 
 namespace {
+
+// The opcode words whose handler charges a count marked Off.
+std::bitset<0x10000> timingOff;
 
 // A pattern is 16 characters of 0, 1 and free bits (any other letter), spaces
 // ignored; "eeeeee" is the mode/register field of a source, "EEEEEE" the
@@ -46,16 +51,58 @@ Pattern Parse(const char* pat, int src, int dst) {
   return r;
 }
 
-void Reg(const char* pat, Handler h, int src = -1, int dst = -1) {
-  const Pattern p = Parse(pat, src, dst);
+// Calls f with every opcode word that matches p.
+template <typename F>
+void ForEachWord(const Pattern& p, F f) {
   const u16 nFree = u16(~p.nFixed);
   // Walk every combination of the free bits.
   u16 sub = 0;
   do {
-    table[p.nValue | sub] = h;
+    f(u16(p.nValue | sub));
     sub = u16((sub - nFree) & nFree);
   } while (sub != 0);
 }
+
+int EnterWords(Handler* tbl, const Pattern& p, Handler h, bool bOver) {
+  int nBroken = 0;
+  ForEachWord(p, [&](u16 w) {
+    nBroken += (tbl[w] != nullptr) != bOver;
+    tbl[w] = h;
+  });
+  assert(nBroken == 0 && "an opcode word entered twice outside the declared overlaps");
+  return nBroken;
+}
+
+}  // namespace
+
+int Enter(Handler* tbl, const char* pat, Handler h, bool bOver, int src, int dst) {
+  return EnterWords(tbl, Parse(pat, src, dst), h, bOver);
+}
+
+bool TimingIsOff(u32 op) { return timingOff[op & 0xFFFF]; }
+
+namespace {
+
+// A handler with the Off mark of the timing-table count it charges: a family
+// whose table marks a count Off registers with that count.
+struct Op {
+  Handler h;
+  bool bOff = false;
+  Op(Handler f) : h(f) {}
+  Op(Handler f, Cycles c) : h(f), bOff(c.bOff) {}
+};
+
+void Register(const char* pat, const Op& op, bool bOver, int src, int dst) {
+  const Pattern p = Parse(pat, src, dst);
+  EnterWords(table, p, op.h, bOver);
+  ForEachWord(p, [&](u16 w) { timingOff[w] = op.bOff; });
+}
+
+void Reg(const char* pat, const Op& op, int src = -1, int dst = -1) { Register(pat, op, false, src, dst); }
+
+// For the overlaps the opcode map has: a narrower pattern that takes over
+// some of the words of a wider one registered before it.
+void RegOver(const char* pat, const Op& op) { Register(pat, op, true, -1, -1); }
 
 template <int... I, typename F>
 void ForEach(std::integer_sequence<int, I...>, F f) {
@@ -98,7 +145,7 @@ void RegSized(const char* pat, F make) {
 
 template <int O, u32 SrcModes>
 void RegAlu(const char* toD, const char* toEa, const char* toA) {
-  RegSized<SrcModes>(toD, []<int S, int M>() { return &AluToD<O, S, M>; });
+  RegSized<SrcModes>(toD, []<int S, int M>() { return Op(&AluToD<O, S, M>, At<S, M>(kAluToDTimes<O>)); });
   if constexpr (O != kCmp) RegSized<kMemAlt>(toEa, []<int S, int M>() { return &AluToEa<O, S, M>; });
   if constexpr (O == kAdd || O == kSub || O == kCmp) {
     const std::string w = Fill(toA, "s", "0"), l = Fill(toA, "s", "1");
@@ -131,8 +178,8 @@ void RegCond() {
   if constexpr (Cc != 1) {  // BSR sits where "branch never" would be
     const std::string b = "0110" + cc.substr(4);
     Reg((b + "xxxxxxxx").c_str(), &Bcc8<Cc>);
-    Reg((b + "00000000").c_str(), &Bcc16<Cc>);
-    Reg((b + "11111111").c_str(), &Bcc32<Cc>);
+    RegOver((b + "00000000").c_str(), &Bcc16<Cc>);
+    RegOver((b + "11111111").c_str(), &Bcc32<Cc>);
   }
 }
 
@@ -174,8 +221,8 @@ void RegMove(const char* pat) {
   ForEach(std::make_integer_sequence<int, kModes>{}, [&]<int Src>() {
     if constexpr (S != 1 || Src != An) {  // no byte moves from An
       ForEach(std::make_integer_sequence<int, 9>{}, [&]<int Dst>() {
-        if constexpr (Dst != An) Reg(pat, &Move<S, Src, Dst>, Src, Dst);
-        else if constexpr (S != 1) Reg(pat, &Movea<S, Src>, Src, Dst);
+        if constexpr (Dst != An) Reg(pat, Op(&Move<S, Src, Dst>, kMoveTime<S, Src, Dst>), Src, Dst);
+        else if constexpr (S != 1) Reg(pat, Op(&Movea<S, Src>, kMoveTime<S, Src, Dst>), Src, Dst);
       });
     }
   });
@@ -187,7 +234,7 @@ void BuildTable() {
   static bool bBuilt = false;
   if (bBuilt) return;
   bBuilt = true;
-  for (u32 op = 0; op < 0x10000; op++) table[op] = Illegal;
+  for (Handler& h : table) h = nullptr;
   Reg("1010 xxxx xxxx xxxx", LineA);
   Reg("1111 xxxx xxxx xxxx", LineF);
 
@@ -228,7 +275,7 @@ void BuildTable() {
   RegEa<kData>("0100 0100 11 eeeeee", []<int M>() { return &MoveToCcr<M>; });
   RegEa<kData>("0100 0110 11 eeeeee", []<int M>() { return &MoveToSr<M>; });
   RegEa<kData>("0100 rrr1 10 eeeeee", []<int M>() { return &Chk<M>; });
-  RegEa<kCtrl>("0100 rrr1 11 eeeeee", []<int M>() { return &Lea<M>; });
+  RegEa<kCtrl>("0100 rrr1 11 eeeeee", []<int M>() { return Op(&Lea<M>, kLeaCycles[M]); });
   RegEa<kDataAlt>("0100 1000 00 eeeeee", []<int M>() { return &Nbcd<M>; });
   RegEa<kCtrl>("0100 1000 01 eeeeee", []<int M>() { return &Pea<M>; });
   RegMovem<true>();
@@ -237,14 +284,14 @@ void BuildTable() {
   Reg("0100 1000 1000 0rrr", &Ext<2>);
   Reg("0100 1000 1100 0rrr", &Ext<4>);
   RegSized<kDataAlt>("0100 1010 ss eeeeee", []<int S, int M>() { return &Tst<S, M>; });
-  RegEa<kDataAlt>("0100 1010 11 eeeeee", []<int M>() { return &Tas<M>; });
+  RegEa<kDataAlt>("0100 1010 11 eeeeee", []<int M>() { return Op(&Tas<M>, kTasCycles[M]); });
   Reg("0100 1010 1111 1100", Illegal);
   Reg("0100 1110 0100 xxxx", &Trap);
   Reg("0100 1110 0101 0rrr", &Link);
   Reg("0100 1110 0101 1rrr", &Unlk);
   Reg("0100 1110 0110 0rrr", &MoveUsp<true>);
   Reg("0100 1110 0110 1rrr", &MoveUsp<false>);
-  Reg("0100 1110 0111 0000", &Reset);
+  Reg("0100 1110 0111 0000", Op(&Reset, kResetCycles));
   Reg("0100 1110 0111 0001", &Nop);
   Reg("0100 1110 0111 0010", &Stop);
   Reg("0100 1110 0111 0011", &Rte);
@@ -254,22 +301,22 @@ void BuildTable() {
   Reg("0100 1110 0111 0111", &Rtr);
   Reg("0100 1110 0111 1010", &Movec<false>);
   Reg("0100 1110 0111 1011", &Movec<true>);
-  RegEa<kCtrl>("0100 1110 10 eeeeee", []<int M>() { return &Jsr<M>; });
-  RegEa<kCtrl>("0100 1110 11 eeeeee", []<int M>() { return &Jmp<M>; });
+  RegEa<kCtrl>("0100 1110 10 eeeeee", []<int M>() { return Op(&Jsr<M>, kJsrCycles[M]); });
+  RegEa<kCtrl>("0100 1110 11 eeeeee", []<int M>() { return Op(&Jmp<M>, kJmpCycles[M]); });
 
   // ADDQ, SUBQ, Scc, DBcc; Bcc, BSR; MOVEQ
   RegSized<kAlt>("0101 ddd0 ss eeeeee", []<int S, int M>() { return &AluQuick<kAdd, S, M>; });
   RegSized<kAlt>("0101 ddd1 ss eeeeee", []<int S, int M>() { return &AluQuick<kSub, S, M>; });
   ForEach(std::make_integer_sequence<int, 16>{}, []<int Cc>() { RegCond<Cc>(); });
   Reg("0110 0001 xxxx xxxx", &Bsr<1>);
-  Reg("0110 0001 0000 0000", &Bsr<2>);
-  Reg("0110 0001 1111 1111", &Bsr<4>);
+  RegOver("0110 0001 0000 0000", &Bsr<2>);
+  RegOver("0110 0001 1111 1111", &Bsr<4>);
   Reg("0111 xxxx xxxx xxxx", &Moveq);
 
   // OR, DIVU, DIVS, SBCD
   RegAlu<kOr, kData>("1000 rrr0 ss eeeeee", "1000 rrr1 ss eeeeee", nullptr);
-  RegEa<kData>("1000 rrr0 11 eeeeee", []<int M>() { return &Div<false, M>; });
-  RegEa<kData>("1000 rrr1 11 eeeeee", []<int M>() { return &Div<true, M>; });
+  RegEa<kData>("1000 rrr0 11 eeeeee", []<int M>() { return Op(&Div<false, M>, kDivCycles[0][M]); });
+  RegEa<kData>("1000 rrr1 11 eeeeee", []<int M>() { return Op(&Div<true, M>, kDivCycles[1][M]); });
   RegExt<kSbcd>("1000 xxx1 0000 0yyy", "1000 xxx1 0000 1yyy");
 
   // SUB, SUBA, SUBX
@@ -285,8 +332,8 @@ void BuildTable() {
 
   // AND, MULU, MULS, ABCD, EXG
   RegAlu<kAnd, kData>("1100 rrr0 ss eeeeee", "1100 rrr1 ss eeeeee", nullptr);
-  RegEa<kData>("1100 rrr0 11 eeeeee", []<int M>() { return &Mul<false, M>; });
-  RegEa<kData>("1100 rrr1 11 eeeeee", []<int M>() { return &Mul<true, M>; });
+  RegEa<kData>("1100 rrr0 11 eeeeee", []<int M>() { return Op(&Mul<false, M>, kMulCycles[M]); });
+  RegEa<kData>("1100 rrr1 11 eeeeee", []<int M>() { return Op(&Mul<true, M>, kMulCycles[M]); });
   RegExt<kAbcd>("1100 xxx1 0000 0yyy", "1100 xxx1 0000 1yyy");
   Reg("1100 xxx1 0100 0yyy", &Exg<0>);
   Reg("1100 xxx1 0100 1yyy", &Exg<1>);
@@ -305,6 +352,10 @@ void BuildTable() {
   RegShift<kRox, true>();
   RegShift<kRo, false>();
   RegShift<kRo, true>();
+
+  for (Handler& h : table) {
+    if (!h) h = Illegal;
+  }
 }
 
 }  // namespace m68k
