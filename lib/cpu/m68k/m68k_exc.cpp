@@ -6,11 +6,18 @@ namespace m68k {
 namespace {
 
 // Cycles charged on entry, by vector number; vectors 48 and above charge 0.
+// The address error's count runs from the faulting access on.
 constexpr u8 kExceptionCycles[48] = {
     0,  0,  0,  58, 38, 42, 44, 38, 38, 0,  38, 38, 0,  0,  0,  0,   // 0-15
     0,  0,  0,  0,  0,  0,  0,  0,  46, 46, 46, 46, 46, 46, 46, 46,  // 16-31
     38, 38, 38, 38, 38, 38, 38, 38, 38, 38, 38, 38, 38, 38, 38, 38,  // 32-47: TRAP
 };
+
+[[noreturn]] void Halt() {
+  M68kLive.nIrq |= M68K_HALTED;
+  core.bGroup0 = false;
+  throw Abandoned{};
+}
 
 }  // namespace
 
@@ -42,12 +49,6 @@ void Exception(u32 nVector, u32 nPc) {
   Write32(A(7) + 2, nPc);
   // An odd handler address faults at its first fetch, which stacks that address.
   Jump<Fault(0, 0, kFromTarget)>(Read32(M68kLive.nVbr + 4 * nVector));
-}
-
-[[noreturn]] void Halt() {
-  M68kLive.nIrq |= M68K_HALTED;
-  core.bGroup0 = false;
-  throw Abandoned{};
 }
 
 // The group 0 frame, from the stack pointer up: access word (the instruction

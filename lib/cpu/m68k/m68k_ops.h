@@ -670,8 +670,8 @@ void BitOp(u32 op) {
 // A taken branch to an odd address faults at the target's fetch, after the
 // branch's 2 internal cycles, stacking the address past the opcode word
 // (the live one less the displacement's words).
-template <int Words>
-constexpr u32 kBranchFault = Fault(-2 * Words, 2, m68k::Words(Words));
+template <int N>
+constexpr u32 kBranchFault = Fault(-2 * N, 2, Words(N));
 
 template <int Cc>
 void Bcc8(u32 op) {
