@@ -623,7 +623,7 @@ TEST_F(M68kFetch, RandomBytesAsCodeStayInsideTheMap) {
   // About a million instructions, with the vectors, registers and state random too.
   for (int slice = 0; slice < 200; slice++) {
     M68kRun(60000);
-    M68kLive.nIrq &= 7;  // a random STOP must not end the test's work
+    M68kLive.nIrq &= 7;  // a random STOP or double fault must not end the test's work
     if (slice % 20 == 0) {
       M68kClose();
       saved.resize(128);
