@@ -149,6 +149,16 @@ int CpsAreaScan(int nAction, int* pnMin) {
     Area(&PsndCode, 1, "PsndCode");
     Area(&PsndFade, 1, "PsndFade");
     M68kScan(nAction & (SCAN_READ | SCAN_WRITE));
+    if (nAction & SCAN_FULL) {
+      // The picture of the next frame draws from the snapshots and the sprites
+      // captured a frame before; the multiplier keeps its factors.
+      Area(CpsSavePal, CPS_SAVE_PAL_LEN, "CpsSavePal");
+      Area(CpsSaveReg, CPS_SAVE_REG_LEN, "CpsSaveReg");
+      Area(&nCpsMulA, sizeof nCpsMulA, "nCpsMulA");
+      Area(&nCpsMulB, sizeof nCpsMulB, "nCpsMulB");
+      CpsObjScan(nAction & (SCAN_READ | SCAN_WRITE));
+      PsndScanChips(nAction & (SCAN_READ | SCAN_WRITE));
+    }
     if (nAction & SCAN_WRITE) {
       bCpsRecalcPal = 1;
       // A state file is outside input: keep the restored schedule in its range

@@ -39,6 +39,9 @@ int PsndExit();
 int PsndRun(int nCycles);
 int PsndRender(int nFrom, int nTo);
 int PsndScan(int nAction);
+// What PsndScan leaves out: the status the Z80 reads and the two chips' inner
+// state (with SCAN_FULL, after PsndScan's areas).
+int PsndScanChips(int nAction);
 int PsndSync(int nFrom, int nTo);
 
 // The Z80's handlers for the unmapped pages.

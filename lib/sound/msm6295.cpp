@@ -2,6 +2,7 @@
 #include "sound/msm6295.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -99,7 +100,49 @@ void Start(u32 phrase, u32 select) {
   gStatus |= 1u << ch;
 }
 
+template <typename T>
+T Within(T v, T lo, T hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+struct Saved {
+  Voice voice[4];
+  u32 status, pending;
+  s32 current, previous, phase;
+  u32 pad;
+};
+static_assert(sizeof(Saved) == MSM6295_STATE_LEN);
+
 }  // namespace
+
+int MSM6295StateSave(void* pDest) {
+  Saved s{};
+  std::memcpy(s.voice, gVoice, sizeof s.voice);
+  s.status = gStatus;
+  s.pending = gPending;
+  s.current = gCurrent;
+  s.previous = gPrevious;
+  s.phase = gPhase;
+  std::memcpy(pDest, &s, sizeof s);
+  return 0;
+}
+
+int MSM6295StateLoad(const void* pSrc) {
+  Saved s;
+  std::memcpy(&s, pSrc, sizeof s);
+  for (int ch = 0; ch < 4; ch++) {
+    Voice v = s.voice[ch];
+    v.signal = Within<s32>(v.signal, -32768, 32767);
+    v.step = Within<s32>(v.step, -8, 56);  // one adjustment past either end at most
+    v.volume = Within<s32>(v.volume, 0, gVolume[0]);
+    v.output = v.volume * v.signal;  // as every step leaves it
+    gVoice[ch] = v;
+  }
+  gStatus = (s.status & 0x0F) | 0xF0;
+  gPending = s.pending & 0xFF;
+  gCurrent = Within<s32>(s.current, -0x7FF0, 0x7FF0);
+  gPrevious = Within<s32>(s.previous, -0x7FF0, 0x7FF0);
+  gPhase = Within<s32>(s.phase, 0, gRate > 0 ? gRate + kChipRate - 1 : 0);
+  return 0;
+}
 
 int MSM6295Difference(int nStep, int nNibble) {
   return nStep >= 0 && nStep < 49 && nNibble >= 0 && nNibble < 16 ? gDiff[nStep * 16 + nNibble] : 0;
