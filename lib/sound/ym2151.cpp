@@ -725,7 +725,7 @@ void Load(Chip& c, const Saved& s) {
   for (int k = 0; k < 32; k++) {
     c.level[k] = Within<s32>(s.level[k], 0, kEnvSilent);
     c.op[k].key = s.key[k] != 0;
-    Enter(c, k, s.state[k] <= kAttack ? s.state[k] : kOff);
+    Enter(c, k, s.state[k] <= kAttack ? static_cast<int>(s.state[k]) : static_cast<int>(kOff));
   }
   for (int ch = 0; ch < 8; ch++) {
     c.op[ch].fb[0] = Within<s32>(s.fb[ch][0], -kOutMax, kOutMax);
