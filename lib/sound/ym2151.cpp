@@ -705,10 +705,10 @@ void Save(const Chip& c, Saved& s) {
 }
 
 // The register image is replayed without the writes' side effects (no key-on,
-// no timer start or flag reset, no callbacks); then the running values are put
-// back, each held in the range the chip itself keeps it in.
+// no timer start or flag reset, no callbacks): with the running values put
+// back after it, each held in the range the chip itself keeps it in, that
+// sets every field that Reset would.
 void Load(Chip& c, const Saved& s) {
-  Reset(c);
   for (u32 r = 0x20; r < 0x100; r++) WriteReg(c, r, s.reg[r]);
   for (u32 r : {0x0Fu, 0x10u, 0x11u, 0x12u, 0x18u}) WriteLow(c, r, s.reg[r]);
   std::memcpy(c.reg, s.reg, sizeof c.reg);

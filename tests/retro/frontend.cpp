@@ -86,6 +86,7 @@ void RetroFrontend::Unload() {
 RetroFrameHash RetroFrontend::Run(const unsigned (&Buttons)[4]) {
   std::memcpy(Buttons_, Buttons, sizeof Buttons_);
   api.run();
+  if (!bKeep) return {};
   const uLong nSound = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(Sound.data()),
                              static_cast<uInt>(Sound.size() * sizeof(std::int16_t)));
   return {nPictureCrc_, static_cast<std::uint32_t>(nSound)};
@@ -184,6 +185,7 @@ void RetroFrontend::Video(const void* pData, unsigned nWidth, unsigned nHeight, 
   RetroFrontend& f = *pCurrent;
   if (!pData) return;  // a dupe: the last picture stands
   f.nFramesDrawn++;
+  if (!f.bKeep) return;
   f.nWidth = nWidth;
   f.nHeight = nHeight;
   f.Picture.resize(static_cast<size_t>(nWidth) * nHeight);
@@ -197,7 +199,7 @@ void RetroFrontend::Video(const void* pData, unsigned nWidth, unsigned nHeight, 
 }
 
 size_t RetroFrontend::AudioBatch(const std::int16_t* pData, size_t nFrames) {
-  pCurrent->Sound.assign(pData, pData + 2 * nFrames);
+  if (pCurrent->bKeep) pCurrent->Sound.assign(pData, pData + 2 * nFrames);
   return nFrames;
 }
 

@@ -33,6 +33,7 @@ class RetroFrontend {
   // What the frontend answers and what the core told it.
   std::map<std::string, std::string> OptionValues;  // GET_VARIABLE: these, else the declared default
   bool bVideo = true;                               // GET_AUDIO_VIDEO_ENABLE bit 0
+  bool bKeep = true;  // keep the picture and sound and their CRCs (off: only count frames)
   unsigned nOptionsVersion = 2;                     // GET_CORE_OPTIONS_VERSION
   std::vector<std::string> Log, Messages;
   std::vector<retro_input_descriptor> Descriptors;  // labels copied into DescriptorLabels
