@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
 #include "config.h"
 #include "content.h"
 #include "host.h"
@@ -22,6 +21,7 @@
 #include "pad.h"
 #include "romcheck.h"
 #include "snapshot.h"
+#include "video/colourmap.h"
 
 namespace {
 
@@ -288,7 +288,7 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
   G.Sound.assign(static_cast<size_t>(nMorvSamplesPerFrame) * 2, 0);
   nMorvPictureBpp = 4;
   nMorvPicturePitch = G.nWidth * 4;
-  MorvColourMap = AppPictureColourMap(4);
+  MorvColourMap = ColourMap888;  // XRGB8888
   MorvDrvPaletteDirty();
   BindPad();
   G.bBitmasks = Env(RETRO_ENVIRONMENT_GET_INPUT_BITMASKS, nullptr);
