@@ -54,7 +54,7 @@ std::string ScriptAsInputs(const RetroFrontend& f) {
 }
 
 std::vector<RetroFrameHash> QuarnelRunHashes(const std::string& sArgs) {
-  const std::string sCmd = std::string(QUARNEL_RUN) + " --rompath " + kRoms + " --hash " + sArgs;
+  const std::string sCmd = std::string(QUARNEL_RUN) + " --rompath " + kRoms + " --hash " + sArgs + " 2>/dev/null";
   std::vector<RetroFrameHash> v;
   FILE* p = popen(sCmd.c_str(), "r");
   if (!p) return v;
