@@ -1,6 +1,8 @@
 // The game table: seventeen CPS-1 games in five families. Within a family only
 // the texts, the zip list and the ROM list differ; a game's ROM list is its
-// family's full list with the rows that differ patched in.
+// family's full list with the rows that differ patched in. Today's names of
+// each game's set and files come from today.tsv, made into cps_today.h when
+// the library is built.
 #include <array>
 #include <cstring>
 #include <iterator>
@@ -392,6 +394,7 @@ const MorvDriverEntry* pMorvDriver[MORV_DRIVER_COUNT] = {
     &kDrivers[12], &kDrivers[13], &kDrivers[14], &kDrivers[15], &kDrivers[16],
 };
 
+// The library operation of morv.h; the names live with the table.
 int MorvDrvTodaySet(const char** pszSet, const char** pszParent) {
   if (nMorvDrvActive >= MORV_DRIVER_COUNT) return 1;
   const u32 g = TodayGameIndex(pMorvDriver[nMorvDrvActive]->szShortName);
