@@ -3,8 +3,11 @@
 // loaded one after another.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -232,6 +235,45 @@ TEST_F(RetroCore, ResetIsTheBoardsResetForOneFrame) {
     Core.push_back(f.Run());
   }
   EXPECT_EQ(Core, QuarnelRunHashes("--game ffight --frames 180 --input 140:Reset"));
+}
+
+// Sets under today's names (stand-ins of the right names, lengths and CRCs),
+// split: the zip that is loaded stands for its game, and the game's other zips
+// come from the same folder.
+TEST_F(RetroCore, TodaysSetsLoadUnderTheirNames) {
+  namespace fs = std::filesystem;
+  std::string sDir = (fs::temp_directory_path() / "quarnel-retro-XXXXXX").string();
+  ASSERT_NE(mkdtemp(sDir.data()), nullptr);
+  ASSERT_EQ(std::system((std::string(QUARNEL_PYTHON) + " " + QUARNEL_STANDIN + " split " + sDir).c_str()), 0);
+  struct Case {
+    const char* szZip;
+    const char* szGame;  // null: the set cannot run
+  };
+  const Case cases[] = {
+      {"sf2cejb", "Street Fighter 2 CE (Japan 920513) (sf2cej)"},  // a clone's own zip, its parent beside it
+      {"megamana", "Mega Man - The Power Battle (Asia)  (megaman)"},
+      {"sf2hfj", "Street Fighter 2 Turbo (Japan 921209) (sf2tj)"},
+      {"ghouls", "Ghouls 'N Ghosts (World) (ghouls)"},
+      {"sf2ceub", nullptr},  // its program ROM 21t is in no set of today's
+  };
+  for (const Case& c : cases) {
+    f.Log.clear();
+    f.Messages.clear();
+    const bool bLoaded = f.Load(sDir + "/" + c.szZip + ".zip");
+    EXPECT_EQ(bLoaded, c.szGame != nullptr) << c.szZip;
+    std::string sLog;
+    for (const std::string& l : f.Log) sLog += l;
+    if (c.szGame) {
+      EXPECT_NE(sLog.find(c.szGame), std::string::npos) << c.szZip << ": " << sLog;
+      for (int n = 0; n < 3; n++) f.Run();
+    } else {
+      ASSERT_EQ(f.Messages.size(), 1u) << c.szZip;
+      EXPECT_NE(f.Messages[0].find("However the romset is INCOMPLETE."), std::string::npos) << f.Messages[0];
+      EXPECT_NE(sLog.find("was not found"), std::string::npos) << "the detail goes to the log: " << sLog;
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(sDir, ec);
 }
 
 }  // namespace
