@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,10 +54,21 @@ int main(int argc, char** argv) {
     f.api.unserialize(State.data(), State.size());
     dLoad += Seconds(t);
   }
+  // What no save and load can go below: the state's bytes copied out and back in.
+  std::vector<std::uint8_t> Copy(State.size());
+  double dCopy = 0;
+  for (int n = 0; n < nFrames; n++) {
+    f.Run();
+    t = Clock::now();
+    std::memcpy(Copy.data(), State.data(), State.size());
+    std::memcpy(State.data(), Copy.data(), State.size());
+    dCopy += Seconds(t);
+  }
   const double us = 1e6 / nFrames;
   std::printf("state: %zu bytes; save %.2f us, load %.2f us, save+load %.2f us per frame = %.1f %% of a frame's "
               "emulation (%.1f us)\n",
               State.size(), dSave * us, dLoad * us, (dSave + dLoad) * us, 100 * (dSave + dLoad) / dFrames,
               dFrames * us);
+  std::printf("two plain copies of the state's bytes between frames: %.2f us\n", dCopy * us);
   return 0;
 }

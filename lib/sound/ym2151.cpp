@@ -543,6 +543,9 @@ void WriteLow(Chip& c, u32 r, u32 v) {
   }
 }
 
+// With Update false a write only sets the register's fields: a state load sets
+// them all, then remakes what follows from them once per channel.
+template <bool Update>
 void WriteOperator(Chip& c, u32 r, u32 v) {
   int k = r & 0x1F, ch = r & 7;
   Operator& o = c.op[k];
@@ -550,7 +553,7 @@ void WriteOperator(Chip& c, u32 r, u32 v) {
     case 0x40:
       o.dt1Row = (v >> 4) & 7;
       o.mul = (v & 15) ? (v & 15) * 2 : 1;
-      UpdateInc(c, k);
+      if constexpr (Update) UpdateInc(c, k);
       break;
     case 0x60:
       c.tl[k] = (v & 0x7F) * 8;
@@ -559,32 +562,35 @@ void WriteOperator(Chip& c, u32 r, u32 v) {
     case 0x80:
       o.ksShift = 5 - (v >> 6);
       o.ar = v & 31;
-      UpdateRates(c, k, c.kc[ch]);
+      if constexpr (Update) UpdateRates(c, k, c.kc[ch]);
       break;
     case 0xA0:
       c.amMask[k] = (v & 0x80) ? ~0u : 0;
       c.envBaseAm = -1;
       o.d1r = v & 31;
-      UpdateRates(c, k, c.kc[ch]);
+      if constexpr (Update) UpdateRates(c, k, c.kc[ch]);
       break;
     case 0xC0:
       o.dt2 = kDt2[v >> 6];
       o.d2r = v & 31;
-      UpdateInc(c, k);
-      UpdateRates(c, k, c.kc[ch]);
+      if constexpr (Update) {
+        UpdateInc(c, k);
+        UpdateRates(c, k, c.kc[ch]);
+      }
       break;
     case 0xE0:
       o.d1l = gD1l[v >> 4];
       o.rr = v & 15;
-      UpdateRates(c, k, c.kc[ch]);
+      if constexpr (Update) UpdateRates(c, k, c.kc[ch]);
       break;
   }
 }
 
+template <bool Update = true>
 void WriteReg(Chip& c, u32 r, u32 v) {
   c.reg[r] = static_cast<u8>(v);
   if (r < 0x20) return WriteLow(c, r, v);
-  if (r >= 0x40) return WriteOperator(c, r, v);
+  if (r >= 0x40) return WriteOperator<Update>(c, r, v);
   int ch = r & 7;
   switch (r & 0x38) {
     case 0x20: {
@@ -598,11 +604,11 @@ void WriteReg(Chip& c, u32 r, u32 v) {
     }
     case 0x28:
       c.kc[ch] = v & 0x7F;
-      UpdateChannel(c, ch);
+      if constexpr (Update) UpdateChannel(c, ch);
       break;
     case 0x30:
       c.kf[ch] = v >> 2;
-      UpdateChannel(c, ch);
+      if constexpr (Update) UpdateChannel(c, ch);
       break;
     case 0x38:
       c.pms[ch] = (v >> 4) & 7;
@@ -709,7 +715,8 @@ void Save(const Chip& c, Saved& s) {
 // back after it, each held in the range the chip itself keeps it in, that
 // sets every field that Reset would.
 void Load(Chip& c, const Saved& s) {
-  for (u32 r = 0x20; r < 0x100; r++) WriteReg(c, r, s.reg[r]);
+  for (u32 r = 0x20; r < 0x100; r++) WriteReg<false>(c, r, s.reg[r]);
+  for (int ch = 0; ch < 8; ch++) UpdateChannel(c, ch);
   for (u32 r : {0x0Fu, 0x10u, 0x11u, 0x12u, 0x18u}) WriteLow(c, r, s.reg[r]);
   std::memcpy(c.reg, s.reg, sizeof c.reg);
   c.test = s.reg[0x01];
