@@ -160,7 +160,9 @@ int CpsAreaScan(int nAction, int* pnMin) {
       PsndScanChips(nAction & (SCAN_READ | SCAN_WRITE));
     }
     if (nAction & SCAN_WRITE) {
-      bCpsRecalcPal = 1;
+      // A full state brings the palette snapshot back, which the colour table
+      // still follows word for word: only a .qs load needs every colour anew.
+      if (!(nAction & SCAN_FULL)) bCpsRecalcPal = 1;
       // A state file is outside input: keep the restored schedule in its range
       // (the next interrupt within one period, the Z80 overshoot within a frame).
       nIrqNext = std::clamp(nIrqNext, 0, nCpsZ80IrqPeriod);
