@@ -28,9 +28,9 @@ s16* PsndOkiBuf = nullptr;
 
 namespace {
 
-int nBufLen = 0;
-u8 YmState[YM2151_STATE_LEN];    // the chips' state as the areas carry it
-u8 OkiState[MSM6295_STATE_LEN];  // stereo samples the two buffers were made for
+int nBufLen = 0;  // stereo samples the two buffers were made for
+u8 YmState[YM2151_STATE_LEN];  // the chips' state as the areas carry it
+u8 OkiState[MSM6295_STATE_LEN];
 
 // A bank past the end of the program shows the program's start.
 void MapBank() {
@@ -221,6 +221,9 @@ int PsndScanChips(int nAction) {
   if ((nAction & SCAN_READ) && bPsndOk) {
     YM2151StateSave(0, YmState);
     MSM6295StateSave(OkiState);
+  } else if (nAction & SCAN_READ) {
+    std::memset(YmState, 0, sizeof YmState);
+    std::memset(OkiState, 0, sizeof OkiState);
   }
   const MorvStateArea areas[] = {
       {&nYmStatus, 1, "nYmStatus"}, {YmState, YM2151_STATE_LEN, "YM2151"}, {OkiState, MSM6295_STATE_LEN, "MSM6295"}};

@@ -1,6 +1,7 @@
 // The MSM6295: phrase table, the four ADPCM voices, the mix and the resampler.
 #include "sound/msm6295.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -100,9 +101,6 @@ void Start(u32 phrase, u32 select) {
   gStatus |= 1u << ch;
 }
 
-template <typename T>
-T Within(T v, T lo, T hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 struct Saved {
   Voice voice[4];
   u32 status, pending;
@@ -130,17 +128,17 @@ int MSM6295StateLoad(const void* pSrc) {
   std::memcpy(&s, pSrc, sizeof s);
   for (int ch = 0; ch < 4; ch++) {
     Voice v = s.voice[ch];
-    v.signal = Within<s32>(v.signal, -32768, 32767);
-    v.step = Within<s32>(v.step, -8, 56);  // one adjustment past either end at most
-    v.volume = Within<s32>(v.volume, 0, gVolume[0]);
+    v.signal = std::clamp<s32>(v.signal, -32768, 32767);
+    v.step = std::clamp<s32>(v.step, -8, 56);  // one adjustment past either end at most
+    v.volume = std::clamp<s32>(v.volume, 0, gVolume[0]);
     v.output = v.volume * v.signal;  // as every step leaves it
     gVoice[ch] = v;
   }
   gStatus = (s.status & 0x0F) | 0xF0;
   gPending = s.pending & 0xFF;
-  gCurrent = Within<s32>(s.current, -0x7FF0, 0x7FF0);
-  gPrevious = Within<s32>(s.previous, -0x7FF0, 0x7FF0);
-  gPhase = Within<s32>(s.phase, 0, gRate > 0 ? gRate + kChipRate - 1 : 0);
+  gCurrent = std::clamp<s32>(s.current, -0x7FF0, 0x7FF0);
+  gPrevious = std::clamp<s32>(s.previous, -0x7FF0, 0x7FF0);
+  gPhase = std::clamp<s32>(s.phase, 0, gRate > 0 ? gRate + kChipRate - 1 : 0);
   return 0;
 }
 

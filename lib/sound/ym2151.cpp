@@ -674,9 +674,6 @@ struct Saved {
 };
 static_assert(sizeof(Saved) == YM2151_STATE_LEN);
 
-template <typename T>
-T Within(T v, T lo, T hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 constexpr s32 kOutMax = 8192;          // above any operator output or LFO value
 constexpr s64 kTimerMax = s64{1} << 40;  // far above any period in 16.16 samples
 
@@ -730,22 +727,22 @@ void Load(Chip& c, const Saved& s) {
   std::memcpy(c.envBase, s.envBase, sizeof c.envBase);
   c.envBaseAm = s.envBaseAm;
   for (int k = 0; k < 32; k++) {
-    c.level[k] = Within<s32>(s.level[k], 0, kEnvSilent);
+    c.level[k] = std::clamp<s32>(s.level[k], 0, kEnvSilent);
     c.op[k].key = s.key[k] != 0;
     Enter(c, k, s.state[k] <= kAttack ? static_cast<int>(s.state[k]) : static_cast<int>(kOff));
   }
   for (int ch = 0; ch < 8; ch++) {
-    c.op[ch].fb[0] = Within<s32>(s.fb[ch][0], -kOutMax, kOutMax);
-    c.op[ch].fb[1] = Within<s32>(s.fb[ch][1], -kOutMax, kOutMax);
+    c.op[ch].fb[0] = std::clamp<s32>(s.fb[ch][0], -kOutMax, kOutMax);
+    c.op[ch].fb[1] = std::clamp<s32>(s.fb[ch][1], -kOutMax, kOutMax);
     c.pmLast[ch] = kPmStale;
   }
   c.lfoPhase = s.lfoPhase;
-  c.lfoAm = Within<s32>(s.lfoAm, -kOutMax, kOutMax);
-  c.lfoPm = Within<s32>(s.lfoPm, -kOutMax, kOutMax);
+  c.lfoAm = std::clamp<s32>(s.lfoAm, -kOutMax, kOutMax);
+  c.lfoPm = std::clamp<s32>(s.lfoPm, -kOutMax, kOutMax);
   c.noisePhase = s.noisePhase & 0xFFFF;
   c.noiseSr = s.noiseSr & 0x1FFFF;
-  c.timerACnt = Within<s64>(s.timerACnt, -kTimerMax, kTimerMax);
-  c.timerBCnt = Within<s64>(s.timerBCnt, -kTimerMax, kTimerMax);
+  c.timerACnt = std::clamp<s64>(s.timerACnt, -kTimerMax, kTimerMax);
+  c.timerBCnt = std::clamp<s64>(s.timerBCnt, -kTimerMax, kTimerMax);
   c.status = s.status & 3;
   c.irqFlag = s.irqFlag & 3;
   c.csmKeyOn = s.csmKeyOn != 0;
