@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # RetroArch itself on the core, under Xvfb.
-#   retroarch_e2e.sh screenshot|netplay CORE ZIP QUARNEL_RUN
+#   retroarch_e2e.sh screenshot|runahead|netplay CORE ZIP QUARNEL_RUN
 # screenshot: the picture RetroArch saves after N frames equals quarnel-run's
 #             picture of the same frame, pixel for pixel.
+# runahead:   the same with run-ahead of two frames and rewind on: RetroArch
+#             shows frame N + 2, made through the core's states.
 # netplay:    a host and a client on 127.0.0.1 (a random high port) play
 #             together with frame checks and report no desync.
 # Exits 77 (skipped) where Xvfb or RetroArch cannot start.
@@ -54,18 +56,22 @@ retroarch_run() (  # NAME ARGS...
 fail() { echo "FAILED: $*"; for l in "$work"/*.log; do echo "== $l"; tail -30 "$l"; done; exit 1; }
 
 case $what in
-  screenshot)
-    frames=300
+  screenshot|runahead)
+    frames=300 shown=300
+    if [ "$what" = runahead ]; then
+      shown=302
+      printf 'run_ahead_enabled = "true"\nrun_ahead_frames = "2"\nrewind_enable = "true"\n' >>"$work/retroarch.cfg"
+    fi
     retroarch_run ra --max-frames=$frames --max-frames-ss --max-frames-ss-path="$work/retroarch.png" ||
       { grep -qi "failed to init\|cannot open display\|video driver" "$work/ra.log" && skip "RetroArch cannot show a window"; fail "retroarch"; }
     [ -f "$work/retroarch.png" ] || fail "no screenshot"
-    "$run" --game ffight --rompath "$(dirname "$zip")/" --frames $frames --png "$work/quarnel.png" || fail "quarnel-run"
+    "$run" --game ffight --rompath "$(dirname "$zip")/" --frames $shown --png "$work/quarnel.png" || fail "quarnel-run"
     size=$(identify -format "%wx%h" "$work/retroarch.png")
     [ "$size" = "384x224" ] || fail "screenshot is $size"
     diff=$(compare -metric AE "$work/retroarch.png" "$work/quarnel.png" null: 2>&1)
-    [ "$diff" = "0" ] || fail "$diff pixels differ from quarnel-run's frame $frames"
+    [ "$diff" = "0" ] || fail "$diff pixels differ from quarnel-run's frame $shown"
     grep -q "Final Fight (World) (ffight), 44100 Hz" "$work/ra.log" || fail "the core's log line is missing"
-    echo "screenshot of frame $frames equals quarnel-run's"
+    echo "$what: the screenshot after $frames frames equals quarnel-run's frame $shown"
     ;;
   netplay)
     port=$((20000 + RANDOM % 40000))
@@ -79,5 +85,5 @@ case $what in
     if grep -qi "desync" "$work/host.log" "$work/client.log"; then fail "desync"; fi
     echo "netplay on port $port: joined, no desync"
     ;;
-  *) echo "usage: $0 screenshot|netplay CORE ZIP QUARNEL_RUN"; exit 2 ;;
+  *) echo "usage: $0 screenshot|runahead|netplay CORE ZIP QUARNEL_RUN"; exit 2 ;;
 esac
