@@ -82,7 +82,7 @@ case $what in
     wait "${pids[1]}"
     grep -q "You have joined as player 2" "$work/client.log" || fail "the client did not join"
     grep -q "has joined as player 2" "$work/host.log" || fail "the host saw nobody join"
-    if grep -qi "desync" "$work/host.log" "$work/client.log"; then fail "desync"; fi
+    if grep -qi "desync\|CRCs mismatch" "$work/host.log" "$work/client.log"; then fail "desync"; fi
     echo "netplay on port $port: joined, no desync"
     ;;
   *) echo "usage: $0 screenshot|runahead|netplay CORE ZIP QUARNEL_RUN"; exit 2 ;;
