@@ -48,7 +48,10 @@ RetroContent RetroContentFor(const char* szPath) {
     const int r = MatchRank(c.sBase);
     if (r == 4) continue;
     c.Variants.push_back(i);
-    if (r < nBest) nBest = r, c.nGame = i;  // the first game of the best rank
+    if (r < nBest) {  // the first game of the best rank
+      nBest = r;
+      c.nGame = i;
+    }
   }
   nMorvDrvActive = nOld;
   return c;

@@ -24,14 +24,20 @@ int CountArea(const MorvStateArea* a) {
 }
 
 int SaveArea(const MorvStateArea* a) {
-  if (bOverrun || a->nSize > static_cast<size_t>(pEnd - pOut)) return bOverrun = true, 0;
+  if (bOverrun || a->nSize > static_cast<size_t>(pEnd - pOut)) {
+    bOverrun = true;
+    return 0;
+  }
   std::memcpy(pOut, a->pBase, a->nSize);
   pOut += a->nSize;
   return 0;
 }
 
 int LoadArea(const MorvStateArea* a) {
-  if (bOverrun || a->nSize > static_cast<size_t>(pEnd - pIn)) return bOverrun = true, 0;
+  if (bOverrun || a->nSize > static_cast<size_t>(pEnd - pIn)) {
+    bOverrun = true;
+    return 0;
+  }
   std::memcpy(a->pBase, pIn, a->nSize);
   pIn += a->nSize;
   return 0;

@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -111,6 +112,22 @@ TEST_F(RetroCore, PicturesAndSoundEqualQuarnelRunForTheSameInputs) {
       EXPECT_EQ(Core[n].nSound, Run[n].nSound) << c.szZip << " sound of frame " << n;
       if (!(Core[n] == Run[n])) break;
     }
+  }
+}
+
+// A frontend without the version 2 interface gets the same options as variables.
+TEST_F(RetroCore, OptionsReachAnOlderFrontendAsVariables) {
+  for (unsigned nVersion : {2u, 1u}) {
+    f.nOptionsVersion = nVersion;
+    f.OptionValues = {{"quarnel_sample_rate", "48000"}};
+    Load("ghouls");
+    EXPECT_EQ(f.AvInfo.timing.sample_rate, 48000) << "version " << nVersion;
+    EXPECT_EQ(f.OptionDefaults["quarnel_game"], "ghouls") << "version " << nVersion;
+    std::vector<std::string> Got = f.OptionChoices["quarnel_game"];  // variables list the default first
+    std::sort(Got.begin(), Got.end());
+    EXPECT_EQ(Got, (std::vector<std::string>{"daimakai", "ghouls", "ghoulsu"})) << "version " << nVersion;
+    EXPECT_EQ(f.OptionChoices["quarnel_dip_c_8"].size(), 2u) << "version " << nVersion;
+    EXPECT_EQ(f.OptionChoices["quarnel_p1_diagonals_ok"].size(), 2u) << "version " << nVersion;
   }
 }
 
