@@ -144,7 +144,7 @@ int CpsAreaScan(int nAction, int* pnMin) {
     Area(CpsReg, CPS_REG_LEN, "CpsReg");
     Area(&nZExtra, sizeof nZExtra, "nZExtra");
     Area(&nIrqNext, sizeof nIrqNext, "nIrqNext");
-    PsndScan(nAction & (SCAN_READ | SCAN_WRITE));
+    PsndScan(nAction & (SCAN_READ | SCAN_WRITE | SCAN_FULL));
     Area(&PsndIrq, 1, "PsndIrq");
     Area(&PsndCode, 1, "PsndCode");
     Area(&PsndFade, 1, "PsndFade");

@@ -210,7 +210,8 @@ int PsndScan(int nAction) {
     if (nZExtra < -nCpsZ80Cycles || nZExtra > nCpsZ80Cycles) nZExtra = 0;
     if (PsndZRam) MapBank();
     TimerPeriodFromRegs();
-    if (bPsndOk)
+    // A full state brings the chip's own state (PsndScanChips) instead.
+    if (bPsndOk && !(nAction & SCAN_FULL))
       for (int r = 0; r < 256; r++) YM2151WriteReg(0, r, FmReg[r]);
   }
   return 0;

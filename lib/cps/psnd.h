@@ -38,6 +38,8 @@ int PsndChipsExit();
 int PsndExit();
 int PsndRun(int nCycles);
 int PsndRender(int nFrom, int nTo);
+// After a load the YM2151 is rebuilt from FmReg, except with SCAN_FULL, where
+// PsndScanChips brings its whole state.
 int PsndScan(int nAction);
 // What PsndScan leaves out: the status the Z80 reads and the two chips' inner
 // state (with SCAN_FULL, after PsndScan's areas).
