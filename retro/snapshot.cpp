@@ -11,9 +11,8 @@ namespace {
 constexpr char kMagic[8] = {'Q', 'R', 'N', 'L', 'S', 'N', 'A', 'P'};
 constexpr int kScan = SCAN_VOLATILE | SCAN_FULL;
 
-// The scan's cursor: areas are copied to pOut or from pIn, up to pEnd.
-u8* pOut = nullptr;
-const u8* pIn = nullptr;
+// The scan's cursor: areas are copied to (Save) or from the bytes at pAt, up to pEnd.
+const u8* pAt = nullptr;
 const u8* pEnd = nullptr;
 size_t nCounted = 0;
 bool bOverrun = false;
@@ -23,23 +22,15 @@ int CountArea(const MorvStateArea* a) {
   return 0;
 }
 
-int SaveArea(const MorvStateArea* a) {
-  if (bOverrun || a->nSize > static_cast<size_t>(pEnd - pOut)) {
+template <bool Save>
+int CopyArea(const MorvStateArea* a) {
+  if (bOverrun || a->nSize > static_cast<size_t>(pEnd - pAt)) {
     bOverrun = true;
     return 0;
   }
-  std::memcpy(pOut, a->pBase, a->nSize);
-  pOut += a->nSize;
-  return 0;
-}
-
-int LoadArea(const MorvStateArea* a) {
-  if (bOverrun || a->nSize > static_cast<size_t>(pEnd - pIn)) {
-    bOverrun = true;
-    return 0;
-  }
-  std::memcpy(a->pBase, pIn, a->nSize);
-  pIn += a->nSize;
+  if constexpr (Save) std::memcpy(const_cast<u8*>(pAt), a->pBase, a->nSize);  // the caller's writable buffer
+  else std::memcpy(a->pBase, pAt, a->nSize);
+  pAt += a->nSize;
   return 0;
 }
 
@@ -83,10 +74,10 @@ bool RetroSnapshotSave(void* pDest, size_t nLen) {
   if (!nAreas || nLen < RETRO_SNAPSHOT_HEADER_LEN + nAreas) return false;
   const Header h = MakeHeader(nAreas);
   std::memcpy(pDest, &h, sizeof h);
-  pOut = static_cast<u8*>(pDest) + sizeof h;
-  pEnd = pOut + nAreas;
+  pAt = static_cast<const u8*>(pDest) + sizeof h;
+  pEnd = pAt + nAreas;
   bOverrun = false;
-  MorvAreaCallback = SaveArea;
+  MorvAreaCallback = CopyArea<true>;
   MorvDrvScanState(kScan | SCAN_READ, nullptr);
   return !bOverrun;
 }
@@ -100,10 +91,10 @@ bool RetroSnapshotLoad(const void* pSrc, size_t nLen) {
   if (std::memcmp(&h, &want, sizeof h) != 0) return false;
   // Every area of the scan is offered the same way as when measuring, so the
   // cursor meets the end exactly; the machine itself checks what it loads.
-  pIn = static_cast<const u8*>(pSrc) + sizeof h;
-  pEnd = pIn + nAreas;
+  pAt = static_cast<const u8*>(pSrc) + sizeof h;
+  pEnd = pAt + nAreas;
   bOverrun = false;
-  MorvAreaCallback = LoadArea;
+  MorvAreaCallback = CopyArea<false>;
   MorvDrvScanState(kScan | SCAN_WRITE, nullptr);
   return !bOverrun;
 }
