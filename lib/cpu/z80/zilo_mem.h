@@ -107,7 +107,17 @@ inline u8 Fetch() {
   return *reinterpret_cast<const u8*>(e + pc);
 }
 
+// Operand words: one host access when both bytes are in one page, else byte
+// by byte, each through its own page.
 inline u16 Fetch16() {
+  u16 pc = Zilo.PC;
+  uintptr_t e = ZiloMem.Page[ZILO_MAP_FETCH][pc >> 8];
+  if (e && (pc & 0xFF) != 0xFF) [[likely]] {
+    Zilo.PC = u16(pc + 2);
+    u16 v;
+    std::memcpy(&v, reinterpret_cast<const u8*>(e + pc), 2);
+    return v;
+  }
   u8 lo = Fetch();
   return u16(lo | Fetch() << 8);
 }
