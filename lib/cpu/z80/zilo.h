@@ -20,8 +20,9 @@
 // the region's first byte) - (region's first Z80 address), so Z80 address a
 // lives at host entry + a. A zero read/write entry sends the access to the
 // handler. A zero fetch entry reads 0xFF (the open bus) and never touches
-// host memory. Operand bytes are fetched one at a time, each through its own
-// page, so an operand at the end of a region never reads past it.
+// host memory. An operand word that crosses a page boundary is fetched byte
+// by byte, each through its own page, so an operand at the end of a region
+// never reads past it.
 //
 // Halt: there is no halted flag. HALT leaves PC on the 0x76 opcode; the
 // processor is halted while the opcode at PC (through the fetch table) is
