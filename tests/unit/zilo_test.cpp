@@ -403,6 +403,7 @@ TEST_F(ZiloTest, HiddenLatchesCarryFromInstructionToInstruction) {
     std::initializer_list<u8> program;  // at 0x0000, ends in HALT
     Between between;
     u8 nWantXY;
+    std::initializer_list<u8> handler = {};  // at 0x0038 for kIrq, ends in HALT
   };
   const Case cases[] = {
       {"SCF after CP", {0xFE, 0x28, 0x37, 0x76}, kSameRun, 0x00},
@@ -411,10 +412,10 @@ TEST_F(ZiloTest, HiddenLatchesCarryFromInstructionToInstruction) {
       {"SCF after CP and NOP", {0xFE, 0x28, 0x00, 0x37, 0x76}, kSameRun, 0x28},
       {"CCF after CP and NOP", {0xFE, 0x28, 0x00, 0x3F, 0x76}, kSameRun, 0x28},
       {"SCF after POP AF", {0xFE, 0x28, 0xF5, 0xF1, 0x37, 0x76}, kSameRun, 0x28},
-      {"SCF after an interrupt", {0xFE, 0x28, 0x76}, kIrq, 0x28},
+      {"SCF after an interrupt", {0xFE, 0x28, 0x76}, kIrq, 0x28, {0x37, 0x76}},
       {"SCF after a state load", {0xFE, 0x28, 0x37, 0x76}, kStateLoad, 0x28},
       {"BIT 0,(HL) after LD A,(nn)", {0x3A, 0x00, 0x28, 0xCB, 0x46, 0x76}, kNextRun, 0x28},
-      {"BIT 0,(HL) after an interrupt", {0x3A, 0x00, 0x28, 0x76}, kIrq, 0x00},
+      {"BIT 0,(HL) after an interrupt", {0x3A, 0x00, 0x28, 0x76}, kIrq, 0x00, {0xCB, 0x46, 0x76}},
       {"BIT 0,(HL) after a state load", {0x3A, 0x00, 0x28, 0xCB, 0x46, 0x76}, kStateLoad, 0x00},
   };
   auto old = MorvAreaCallback;
@@ -422,10 +423,7 @@ TEST_F(ZiloTest, HiddenLatchesCarryFromInstructionToInstruction) {
   for (const Case& c : cases) {
     SetUp();
     Load(0x0000, c.program);
-    // The interrupt's handler repeats the program's last instruction.
-    const u8* pLast = c.program.end() - 2;
-    if (*pLast == 0x46) Load(0x0038, {0xCB, 0x46, 0x76});
-    else Load(0x0038, {0x37, 0x76});
+    Load(0x0038, c.handler);
     Zilo.SP = 0x8000;
     Zilo.HL = 0x4000;
     Zilo.IM = 1;
