@@ -31,22 +31,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own; any free number will do.
-for n in $(seq 140 180); do
-  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
-  Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  XPID=$!
-  for _ in $(seq 50); do
-    [ -e /tmp/.X11-unix/X$n ] && break
-    sleep 0.1
-  done
-  if kill -0 $XPID 2>/dev/null && [ -e /tmp/.X11-unix/X$n ]; then
-    export DISPLAY=:$n
-    break
-  fi
-  XPID=
-done
-[ -n "$XPID" ] || { echo "SKIP: Xvfb cannot start here"; exit $SKIP; }
+. "$HERE/xvfb.sh"
+xvfb_start || { echo "SKIP: Xvfb cannot start here"; exit $SKIP; }
 
 fail() {
   echo "FAIL: $*"
