@@ -34,7 +34,7 @@ struct Setting {
   char* psz;          // the text setting
   const char* szPre;  // printed verbatim before "KEY value"
   int nMin = 0, nMax = 1;
-  bool bFlag = true;
+  bool bFlag = true;  // an entry that gives no range is a flag
 };
 
 // Display modes as large as any display has; the depths the video output draws.

@@ -3,9 +3,8 @@
 //
 // Every global setting is defined here, with its default and the range of
 // values that work, to which a value read is bounded; each module owns the
-// meaning of its keys. AppConfigRead/Write
-// and GameConfigRead/Write return 0 on success and 1 when the file cannot be
-// opened or written. Writes replace the old file only once the new one is
+// meaning of its keys. AppConfigRead/Write and GameConfigRead/Write return 0
+// on success and 1 when the file cannot be opened or written. Writes replace the old file only once the new one is
 // complete.
 #pragma once
 #include <cstdio>

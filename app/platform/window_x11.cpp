@@ -19,8 +19,8 @@ int (*PrevHandler)(Display*, XErrorEvent*) = nullptr;
 int OnError(Display* pDisplay, XErrorEvent* e) {
   if (std::find(Watched.begin(), Watched.end(), e->resourceid) == Watched.end())
     return PrevHandler ? PrevHandler(pDisplay, e) : 0;
-  // Our window or its drawable is gone; the other errors that follow it
-  // (from extensions still drawing into it) are dropped too.
+  // No error about our windows ends the program. These two say the window is
+  // gone; those that come with them (extensions still drawing into it) are dropped.
   if (e->error_code == BadWindow || e->error_code == BadDrawable) bGone = true;
   return 0;
 }
