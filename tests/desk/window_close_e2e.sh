@@ -10,42 +10,17 @@ set -u
 HERE=$(dirname "$(realpath "$0")")
 QUARNEL=$(realpath "$1")
 ROMS=$(realpath "$2")/
-SKIP=77
-
-for tool in Xvfb xdotool xwininfo; do
-  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit $SKIP; }
-done
-[ -f "$ROMS/ffight.zip" ] || { echo "SKIP: no demo cartridge at $ROMS"; exit $SKIP; }
-
-WORK=$(mktemp -d)
-XPID=
-QPID=
-cleanup() {
-  [ -n "$QPID" ] && kill -9 "$QPID" 2>/dev/null
-  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-. "$HERE/xvfb.sh"
-xvfb_start || { echo "SKIP: Xvfb cannot start here"; exit $SKIP; }
-
-fail() {
-  echo "FAIL: $*"
-  [ -f out.txt ] && sed 's/^/  quarnel: /' out.txt
-  exit 1
-}
+. "$HERE/e2e_common.sh"
+e2e_start Xvfb xdotool xwininfo
 
 TITLE="Final Fight (World) - QMX CPS-1"
-window_of() {
-  xwininfo -root -children 2>/dev/null | grep -F " \"$1\": " | awk '{print $1; exit}'
-}
 
 # close_run WHAT [CLICK_X CLICK_Y]: start the game in a fresh folder, click
 # there first if asked, destroy the window, and check what was written.
 close_run() {
   local what=$1
   mkdir -p "$WORK/$what/cfg" && cd "$WORK/$what" || fail "no folder"
+  OUT=$WORK/$what/out.txt
   printf 'bDrvSaveAll 1\n' >cfg/quarnel.ini  # the automatic state then holds the whole machine
   SDL_AUDIODRIVER=dummy "$QUARNEL" --rompath "$ROMS" --game ffight >out.txt 2>&1 &
   QPID=$!
@@ -63,15 +38,7 @@ close_run() {
     sleep 0.8
   fi
   xdotool windowclose "$win"
-  for _ in $(seq 100); do
-    kill -0 $QPID 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 $QPID 2>/dev/null && fail "$what: the program still runs without its window"
-  wait $QPID
-  local rc=$?
-  QPID=
-  [ $rc = 0 ] || fail "$what: exit code $rc"
+  e2e_ended 100 "$what: the program still runs without its window"
   grep -q "^X Error" out.txt && fail "$what: an X error was reported"
   grep -q "^nVidWidth 640$" cfg/quarnel.ini && grep -q "^bDrvSaveAll 1$" cfg/quarnel.ini ||
     fail "$what: the settings were not written"
