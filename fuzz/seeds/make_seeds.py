@@ -5,8 +5,7 @@ test cartridge (tests/cart) as quarnel-run runs it:
   board_state/  patches that turn the fuzzer's machine (ffight layout, 30
                 frames) into the cartridge's machine at later frames
   cps_draw/     the CPS registers and RAM of the cartridge's pictures
-  zilo/         the sound CPU's registers and RAM from the cartridge's states,
-                with the start of its sound program
+  zilo/         the sound CPU's registers from the cartridge's states
 
 make_seeds.py QUARNEL_RUN ROMDIR [OUTDIR]   (OUTDIR defaults to this folder)
 """
@@ -15,7 +14,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-import zipfile
 import zlib
 
 # The CPS-1 drivers' whole state, in scan order (lib/cps/cps_run.cpp CpsAreaScan,
@@ -77,15 +75,24 @@ def patches(base, target, ram_budget):
 
 
 def cps_draw_seed(state, board):
-    """Registers, board byte, then the RAM block up to its last used byte: the
-    fuzzer repeats the body over the block, so the prefix lands where it was."""
-    ram = area(state, "CpsRam90").rstrip(b"\0")
-    ram += b"\0" * (-len(ram) % 0x100)
-    return area(state, "CpsReg") + bytes([board]) + ram
+    """Registers, board byte, then a 16 KB body that the fuzzer repeats over the
+    RAM block: the palette, the sprite table (its base moved to 0x901000) and
+    the start of scroll layer 1's map. Every map then reads that mix; small
+    inputs run faster and led further in a minute than the whole block did."""
+    reg = bytearray(area(state, "CpsReg"))
+    ram = area(state, "CpsRam90")
+    word = lambda at: struct.unpack_from("<H", reg, at)[0]  # host-order 16-bit words
+    obj = ((word(0x00) & 0xFFF8) << 8) - 0x900000
+    scroll1 = ((word(0x02) & 0xFFC0) << 8) - 0x900000
+    struct.pack_into("<H", reg, 0x00, 0x9010)
+    return bytes(reg) + bytes([board]) + ram[:0x1000] + ram[obj:obj + 0x800] + ram[scroll1:scroll1 + 0x2800]
 
 
-def zilo_seed(state, sound_rom, cycles):
-    return area(state, "Zilo") + struct.pack("<H", cycles) + sound_rom[:0x1000] + area(state, "PsndZRam")
+def zilo_seed(state, cycles):
+    """The Z80's registers and a run length; the fuzzer writes the program.
+    Over a minute these reached more of the core than the empty corpus did,
+    and more than seeds that also held the start of the sound program."""
+    return area(state, "Zilo") + struct.pack("<H", cycles)
 
 
 def main():
@@ -104,15 +111,14 @@ def main():
                                 ("playing", 420, coin)]:
         write("board_state", name, patches(base, machine(run, roms, "ffight", frames, extra), 3000))
 
-    # The picture fuzzer's board byte: bits 0-1 depth - 1, bit 6 the larger
-    # graphics (ghouls), bit 7 the sf2 board's layer register and enables.
-    for game, frames, board in [("ffight", 240, 0x01), ("sf2", 240, 0x83), ("ghouls", 240, 0x42)]:
+    # The picture fuzzer's board byte: bits 0-1 depth - 1, bits 2-5 the layers
+    # shown (all of them here), bit 6 the larger graphics (ghouls), bit 7 the
+    # sf2 board's layer register and enables.
+    for game, frames, board in [("ffight", 240, 0x3D), ("sf2", 240, 0xBF), ("ghouls", 240, 0x7E)]:
         write("cps_draw", game, cps_draw_seed(machine(run, roms, game, frames), board))
 
-    with zipfile.ZipFile(roms + "ffight.zip") as z:
-        sound_rom = z.read("ff09-09.bin")
     for name, frames, cycles in [("start", 2, 0x0400), ("music", 240, 0x1000), ("late", 700, 0x3FFF)]:
-        write("zilo", name, zilo_seed(machine(run, roms, "ffight", frames), sound_rom, cycles))
+        write("zilo", name, zilo_seed(machine(run, roms, "ffight", frames), cycles))
 
 
 if __name__ == "__main__":
