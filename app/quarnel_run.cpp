@@ -153,7 +153,7 @@ bool FindGame(const char* szName) {
 int StartDriver(bool bForce) {
   RomSetPaths();
   RomSetCheck();
-  RomSetShowVerdict();
+  RomSetShowVerdict(false);  // nobody answers the verdict's question: its details follow
   if ((RomSetVerdict() & ROMSET_ESSENTIAL_MISSING) && !bForce) {
     RomSetDone();
     return Fail("essential ROM data of '%s' is missing: not run (--force runs it anyway)", MorvDrvText(1));

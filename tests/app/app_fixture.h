@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +84,24 @@ class FileSizeLimit {
   rlimit old_{};
   void (*pOld_)(int) = SIG_DFL;
 };
+
+struct Result {
+  int nStatus;
+  std::string sOut;
+};
+
+// Runs a shell command; its standard error is captured with its standard output.
+inline Result RunCommand(const std::string& sCmd) {
+  FILE* p = popen((sCmd + " 2>&1").c_str(), "r");
+  Result r{-1, ""};
+  if (!p) return r;
+  char buf[512];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.sOut.append(buf, n);
+  const int s = pclose(p);
+  r.nStatus = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  return r;
+}
 
 inline u32 Crc(const std::vector<u8>& v) {
   return static_cast<u32>(crc32(0, v.data(), static_cast<uInt>(v.size())));
