@@ -133,7 +133,6 @@ TEST(QuarnelRunCart, SavedStateContinuesTheRun) {
   // Frame numbers restart at 0; from the second frame on (the sprite buffers are
   // not in the state) the pictures and sound are those of the uninterrupted run.
   for (int k = 1; k < 4; k++) EXPECT_EQ(B[k].substr(B[k].find(" picture")), A[20 + k].substr(A[20 + k].find(" picture")));
-
 }
 
 // A state that cannot be loaded stops the run before its first frame, and the
