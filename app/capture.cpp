@@ -1,7 +1,7 @@
 // PNG and WAV writers.
 #include "capture.h"
 
-#include <zlib.h>
+#include <png.h>
 
 #include <cstring>
 #include <vector>
@@ -34,18 +34,6 @@ void AppPixelToRgb(const u8* p, int nBpp, u8* pRgb) {
 
 namespace {
 
-void PutBe32(std::vector<u8>& v, u32 n) {
-  for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<u8>(n >> s));
-}
-
-void Chunk(std::vector<u8>& File, const char* szType, const std::vector<u8>& Data) {
-  PutBe32(File, static_cast<u32>(Data.size()));
-  const size_t nStart = File.size();
-  File.insert(File.end(), szType, szType + 4);
-  File.insert(File.end(), Data.begin(), Data.end());
-  PutBe32(File, static_cast<u32>(crc32(0, File.data() + nStart, static_cast<uInt>(File.size() - nStart))));
-}
-
 void PutLe(u8* p, u32 v, int n) {
   for (int k = 0; k < n; k++) p[k] = static_cast<u8>(v >> (8 * k));
 }
@@ -54,27 +42,29 @@ void PutLe(u8* p, u32 v, int n) {
 
 int AppPngWrite(const char* szPath, const u8* pPicture, int nWidth, int nHeight, int nPitch, int nBpp) {
   if (nWidth <= 0 || nHeight <= 0 || nBpp < 1 || nBpp > 4) return 1;
-  // Filter byte 0 (none) before every line of RGB.
-  const size_t nLine = 1 + 3 * static_cast<size_t>(nWidth);
-  std::vector<u8> Raw(nLine * static_cast<size_t>(nHeight), 0);
+  const size_t nLine = 3 * static_cast<size_t>(nWidth);
+  std::vector<u8> Rgb(nLine * static_cast<size_t>(nHeight));
   for (int y = 0; y < nHeight; y++) {
     const u8* s = pPicture + static_cast<size_t>(y) * static_cast<size_t>(nPitch);
-    u8* d = Raw.data() + static_cast<size_t>(y) * nLine + 1;
+    u8* d = Rgb.data() + static_cast<size_t>(y) * nLine;
     for (int x = 0; x < nWidth; x++) AppPixelToRgb(s + x * nBpp, nBpp, d + 3 * x);
   }
-  uLongf nZ = compressBound(static_cast<uLong>(Raw.size()));
-  std::vector<u8> Z(nZ);
-  if (compress2(Z.data(), &nZ, Raw.data(), static_cast<uLong>(Raw.size()), Z_DEFAULT_COMPRESSION) != Z_OK) return 1;
-  Z.resize(nZ);
-
-  std::vector<u8> File = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<u8> Ihdr;
-  PutBe32(Ihdr, static_cast<u32>(nWidth));
-  PutBe32(Ihdr, static_cast<u32>(nHeight));
-  Ihdr.insert(Ihdr.end(), {8, 2, 0, 0, 0});  // 8 bits, truecolour, deflate, filter 0, no interlace
-  Chunk(File, "IHDR", Ihdr);
-  Chunk(File, "IDAT", Z);
-  Chunk(File, "IEND", {});
+  // libpng's simplified writer: 8-bit RGB, encoded into memory so that the
+  // file itself is written like every other file of the front end.
+  png_image Image{};
+  Image.version = PNG_IMAGE_VERSION;
+  Image.width = static_cast<png_uint_32>(nWidth);
+  Image.height = static_cast<png_uint_32>(nHeight);
+  Image.format = PNG_FORMAT_RGB;
+  png_alloc_size_t nSize = 0;
+  if (!png_image_write_to_memory(&Image, nullptr, &nSize, 0, Rgb.data(), static_cast<png_int_32>(nLine), nullptr))
+    return 1;
+  std::vector<u8> File(nSize);
+  const bool bOk =
+      png_image_write_to_memory(&Image, File.data(), &nSize, 0, Rgb.data(), static_cast<png_int_32>(nLine), nullptr);
+  png_image_free(&Image);
+  if (!bOk) return 1;
+  File.resize(nSize);
 
   AppFileWriter w(szPath, true);
   if (!w.File() || std::fwrite(File.data(), 1, File.size(), w.File()) != File.size()) return 1;

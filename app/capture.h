@@ -1,4 +1,4 @@
-// capture.h - pictures and sound to files: PNG (8-bit RGB, on zlib) and
+// capture.h - pictures and sound to files: PNG (8-bit RGB, through libpng) and
 // 16-bit stereo WAV. Both write through a temporary file like every other
 // file of the front end.
 #pragma once
