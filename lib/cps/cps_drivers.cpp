@@ -274,7 +274,7 @@ constexpr Family kFfightFamily = {ListItem<kFfightInputs, MorvInputDesc>, Ffight
   MorvDriverEntry {                                                                          \
     name, full, name, ListItem<zips, const char*>, RomInfo<roms, base, own>,                 \
         RomName<roms, base, own>, family.InputInfo, family.Start, family.Stop, family.RunFrame, \
-        CpsAreaScan, &bCpsRecalcPal, 384, 224                                                \
+        CpsAreaScan, &bCpsRecalcPal, CPS_PICTURE_WIDTH, CPS_PICTURE_HEIGHT                  \
   }
 
 const MorvDriverEntry kDrivers[] = {
