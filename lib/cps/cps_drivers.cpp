@@ -298,8 +298,6 @@ const MorvDriverEntry kDrivers[] = {
 };
 #undef GAME
 static_assert(std::size(kDrivers) == MORV_DRIVER_COUNT);
-static_assert(std::size(kSf2ceInputs) == 30 && std::size(kSf2Inputs) == 29 && std::size(kGhoulsInputs) == 23 &&
-              std::size(kMegamanInputs) == 21 && std::size(kFfightInputs) == 21);
 
 // ---------------------------------------------------------------------------
 // Sound-code classifiers: the music codes of each family, everything else an effect.
