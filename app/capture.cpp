@@ -56,9 +56,7 @@ int AppPngWrite(const char* szPath, const u8* pPicture, int nWidth, int nHeight,
   Image.width = static_cast<png_uint_32>(nWidth);
   Image.height = static_cast<png_uint_32>(nHeight);
   Image.format = PNG_FORMAT_RGB;
-  png_alloc_size_t nSize = 0;
-  if (!png_image_write_to_memory(&Image, nullptr, &nSize, 0, Rgb.data(), static_cast<png_int_32>(nLine), nullptr))
-    return 1;
+  png_alloc_size_t nSize = PNG_IMAGE_PNG_SIZE_MAX(Image);
   std::vector<u8> File(nSize);
   const bool bOk =
       png_image_write_to_memory(&Image, File.data(), &nSize, 0, Rgb.data(), static_cast<png_int_32>(nLine), nullptr);
