@@ -2,6 +2,7 @@
 #include "capture.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <vector>
@@ -38,6 +39,49 @@ void PutLe(u8* p, u32 v, int n) {
   for (int k = 0; k < n; k++) p[k] = static_cast<u8>(v >> (8 * k));
 }
 
+struct PngSink {
+  std::vector<u8> Bytes;
+  bool bFailed = false;
+};
+
+void PngAppend(png_structp png, png_bytep p, size_t n) {
+  auto* s = static_cast<PngSink*>(png_get_io_ptr(png));
+  try {
+    s->Bytes.insert(s->Bytes.end(), p, p + n);
+  } catch (...) {  // nothing may be thrown through libpng
+    s->bFailed = true;
+  }
+}
+void PngFlush(png_structp) {}
+
+// 8-bit RGB lines to a PNG in memory. Lines without filters and zlib's
+// default level: our pictures are flat colours with sharp edges, where the
+// filters only make the file larger and the encoding slower.
+bool PngEncode(const std::vector<u8>& Rgb, int nWidth, int nHeight, PngSink* pSink) {
+  std::vector<png_const_bytep> Rows(static_cast<size_t>(nHeight));
+  for (int y = 0; y < nHeight; y++) Rows[static_cast<size_t>(y)] = Rgb.data() + static_cast<size_t>(y) * 3 * nWidth;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  // libpng reports its errors by a jump back here; every C++ object is made above.
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, pSink, PngAppend, PngFlush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(nWidth), static_cast<png_uint_32>(nHeight), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, Z_DEFAULT_COMPRESSION);
+  png_set_rows(png, info, const_cast<png_bytepp>(Rows.data()));
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return !pSink->bFailed;
+}
+
 }  // namespace
 
 int AppPngWrite(const char* szPath, const u8* pPicture, int nWidth, int nHeight, int nPitch, int nBpp) {
@@ -49,23 +93,13 @@ int AppPngWrite(const char* szPath, const u8* pPicture, int nWidth, int nHeight,
     u8* d = Rgb.data() + static_cast<size_t>(y) * nLine;
     for (int x = 0; x < nWidth; x++) AppPixelToRgb(s + x * nBpp, nBpp, d + 3 * x);
   }
-  // libpng's simplified writer: 8-bit RGB, encoded into memory so that the
-  // file itself is written like every other file of the front end.
-  png_image Image{};
-  Image.version = PNG_IMAGE_VERSION;
-  Image.width = static_cast<png_uint_32>(nWidth);
-  Image.height = static_cast<png_uint_32>(nHeight);
-  Image.format = PNG_FORMAT_RGB;
-  png_alloc_size_t nSize = PNG_IMAGE_PNG_SIZE_MAX(Image);
-  std::vector<u8> File(nSize);
-  const bool bOk =
-      png_image_write_to_memory(&Image, File.data(), &nSize, 0, Rgb.data(), static_cast<png_int_32>(nLine), nullptr);
-  png_image_free(&Image);
-  if (!bOk) return 1;
-  File.resize(nSize);
+  // Encoded in memory, so that the file itself is written like every other
+  // file of the front end.
+  PngSink Png;
+  if (!PngEncode(Rgb, nWidth, nHeight, &Png)) return 1;
 
   AppFileWriter w(szPath, true);
-  if (!w.File() || std::fwrite(File.data(), 1, File.size(), w.File()) != File.size()) return 1;
+  if (!w.File() || std::fwrite(Png.Bytes.data(), 1, Png.Bytes.size(), w.File()) != Png.Bytes.size()) return 1;
   return w.Commit();
 }
 
