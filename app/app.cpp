@@ -153,7 +153,8 @@ int AppEntry(int argc, char** argv) {
       szGame = optarg;
     } else {
       const std::string sShort = {'-', static_cast<char>(optopt)};
-      const char* szBad = c == 1 ? optarg : optopt > 0 && optopt < 0x100 ? sShort.c_str() : argv[optind - 1];
+      // A stray word, an unknown short option, or a long one unknown or without its value.
+      const char* szBad = c == 1 ? optarg : (optopt > 0 && optopt < 0x100) ? sShort.c_str() : argv[optind - 1];
       std::fprintf(stderr, "quarnel: unknown option '%s'\n", szBad);
       Usage();
       return 1;

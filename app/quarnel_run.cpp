@@ -159,7 +159,7 @@ int ParseArgs(int argc, char** argv, Options* o) {
       case 1: return Bad(optarg);  // a word that is no option
       default: {                   // '?' unknown, ':' without its value
         const std::string sShort = {'-', static_cast<char>(optopt)};
-        return Bad(optopt > 0 && optopt < 0x100 ? sShort.c_str() : argv[optind - 1]);
+        return Bad((optopt > 0 && optopt < 0x100) ? sShort.c_str() : argv[optind - 1]);
       }
     }
   }
