@@ -40,14 +40,14 @@ void PutLe(u8* p, u32 v, int n) {
 }
 
 struct PngSink {
-  std::vector<u8> Bytes;
-  bool bFailed = false;
+  std::vector<u8>* pBytes;
+  bool bFailed;
 };
 
 void PngAppend(png_structp png, png_bytep p, size_t n) {
   auto* s = static_cast<PngSink*>(png_get_io_ptr(png));
   try {
-    s->Bytes.insert(s->Bytes.end(), p, p + n);
+    s->pBytes->insert(s->pBytes->end(), p, p + n);
   } catch (...) {  // nothing may be thrown through libpng
     s->bFailed = true;
   }
@@ -57,7 +57,8 @@ void PngFlush(png_structp) {}
 // 8-bit RGB lines to a PNG in memory. Lines without filters and zlib's
 // default level: our pictures are flat colours with sharp edges, where the
 // filters only make the file larger and the encoding slower.
-bool PngEncode(const std::vector<u8>& Rgb, int nWidth, int nHeight, PngSink* pSink) {
+bool PngEncode(const std::vector<u8>& Rgb, int nWidth, int nHeight, std::vector<u8>* pFile) {
+  PngSink Sink{pFile, false};
   std::vector<png_const_bytep> Rows(static_cast<size_t>(nHeight));
   for (int y = 0; y < nHeight; y++) Rows[static_cast<size_t>(y)] = Rgb.data() + static_cast<size_t>(y) * 3 * nWidth;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -71,7 +72,7 @@ bool PngEncode(const std::vector<u8>& Rgb, int nWidth, int nHeight, PngSink* pSi
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_set_write_fn(png, pSink, PngAppend, PngFlush);
+  png_set_write_fn(png, &Sink, PngAppend, PngFlush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(nWidth), static_cast<png_uint_32>(nHeight), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
@@ -79,7 +80,7 @@ bool PngEncode(const std::vector<u8>& Rgb, int nWidth, int nHeight, PngSink* pSi
   png_set_rows(png, info, const_cast<png_bytepp>(Rows.data()));
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);
-  return !pSink->bFailed;
+  return !Sink.bFailed;
 }
 
 }  // namespace
@@ -95,11 +96,11 @@ int AppPngWrite(const char* szPath, const u8* pPicture, int nWidth, int nHeight,
   }
   // Encoded in memory, so that the file itself is written like every other
   // file of the front end.
-  PngSink Png;
-  if (!PngEncode(Rgb, nWidth, nHeight, &Png)) return 1;
+  std::vector<u8> File;
+  if (!PngEncode(Rgb, nWidth, nHeight, &File)) return 1;
 
   AppFileWriter w(szPath, true);
-  if (!w.File() || std::fwrite(Png.Bytes.data(), 1, Png.Bytes.size(), w.File()) != Png.Bytes.size()) return 1;
+  if (!w.File() || std::fwrite(File.data(), 1, File.size(), w.File()) != File.size()) return 1;
   return w.Commit();
 }
 
