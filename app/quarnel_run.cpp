@@ -31,9 +31,10 @@ constexpr const char* kUsage =
     "  --bpp B              bytes per pixel of the picture, 1 to 4 (default 4)\n"
     "  --wav FILE           the sound as a 16-bit stereo WAV\n"
     "  --rate HZ            sample rate (default 44100; 0 = no sound)\n"
-    "  --input FROM[-TO]:LABEL[=VALUE]   hold an input during frames FROM to TO\n"
+    "  --input FROM[-TO]:LABEL[=VALUE]   hold an input at VALUE (0 to 255) during frames FROM to TO\n"
     "  --load-state FILE    load a whole state before the first frame\n"
     "  --save-state FILE    save the whole state after the last frame\n"
+    "  --force              run even when the ROM check finds essential data missing\n"
     "  --hash               print 'frame N picture CRC32 sound CRC32' for every frame\n"
     "  --bench              no PNG/WAV; print 'frames: N seconds: S fps: F' at the end\n";
 
@@ -48,7 +49,7 @@ struct Options {
   std::string sRomPath = "roms/", sGame, sPng, sPngDir, sWav, sLoad, sSave;
   long nFrames = 600, nPngEvery = 0;
   int nBpp = 4, nRate = 44100;
-  bool bHash = false, bBench = false;
+  bool bHash = false, bBench = false, bForce = false;
   std::vector<InputHold> Inputs;
 };
 
@@ -87,8 +88,9 @@ bool ParseInput(const char* sz, InputHold* p) {
   const size_t nEq = s.rfind('=');
   if (nEq != std::string::npos) {
     const char* v = s.c_str() + nEq + 1;
-    p->nValue = static_cast<int>(std::strtol(v, &pEnd, 0));
-    if (pEnd == v || *pEnd) return false;
+    const long n = std::strtol(v, &pEnd, 0);
+    if (pEnd == v || *pEnd || n < 0 || n > 0xFF) return false;  // an input is one byte
+    p->nValue = static_cast<int>(n);
     s.resize(nEq);
   }
   p->sLabel = s;
@@ -97,7 +99,7 @@ bool ParseInput(const char* sz, InputHold* p) {
 
 int ParseArgs(int argc, char** argv, Options* o) {
   enum : int {
-    kRomPath = 0x100, kGame, kFrames, kPng, kPngEvery, kBpp, kWav, kRate, kInput, kLoad, kSave, kHash, kBench
+    kRomPath = 0x100, kGame, kFrames, kPng, kPngEvery, kBpp, kWav, kRate, kInput, kLoad, kSave, kHash, kForce, kBench
   };
   static const option kOptions[] = {
       {"rompath", required_argument, nullptr, kRomPath},  {"game", required_argument, nullptr, kGame},
@@ -106,7 +108,8 @@ int ParseArgs(int argc, char** argv, Options* o) {
       {"wav", required_argument, nullptr, kWav},          {"rate", required_argument, nullptr, kRate},
       {"input", required_argument, nullptr, kInput},      {"load-state", required_argument, nullptr, kLoad},
       {"save-state", required_argument, nullptr, kSave},  {"hash", no_argument, nullptr, kHash},
-      {"bench", no_argument, nullptr, kBench},            {"help", no_argument, nullptr, 'h'},
+      {"force", no_argument, nullptr, kForce},            {"bench", no_argument, nullptr, kBench},
+      {"help", no_argument, nullptr, 'h'},
       {nullptr, 0, nullptr, 0},
   };
   auto Bad = [&](const char* szWhat) {
@@ -121,6 +124,12 @@ int ParseArgs(int argc, char** argv, Options* o) {
   int nIndex = -1;
   for (int c; (c = getopt_long(argc, argv, "-:h", kOptions, &nIndex)) != -1; nIndex = -1) {
     const std::string sName = nIndex >= 0 ? std::string("--") + kOptions[nIndex].name : std::string();
+    // A file or folder argument may not be empty.
+    auto Path = [&](std::string* ps) {
+      if (!*optarg) return Bad(sName.c_str());
+      *ps = optarg;
+      return 0;
+    };
     switch (c) {
       case kRomPath: o->sRomPath = optarg; break;
       case kGame: o->sGame = optarg; break;
@@ -128,9 +137,11 @@ int ParseArgs(int argc, char** argv, Options* o) {
         if (!ParseLong(optarg, 0, 1L << 30, &n)) return Bad(sName.c_str());
         o->nFrames = n;
         break;
-      case kPng: o->sPng = optarg; break;
+      case kPng:
+        if (Path(&o->sPng)) return 1;
+        break;
       case kPngEvery:  // K and then DIR
-        if (optind >= argc || !ParseLong(optarg, 1, 1L << 30, &n)) return Bad(sName.c_str());
+        if (optind >= argc || !*argv[optind] || !ParseLong(optarg, 1, 1L << 30, &n)) return Bad(sName.c_str());
         o->nPngEvery = n;
         o->sPngDir = argv[optind++];
         break;
@@ -138,7 +149,9 @@ int ParseArgs(int argc, char** argv, Options* o) {
         if (!ParseLong(optarg, 1, 4, &n)) return Bad(sName.c_str());
         o->nBpp = static_cast<int>(n);
         break;
-      case kWav: o->sWav = optarg; break;
+      case kWav:
+        if (Path(&o->sWav)) return 1;
+        break;
       case kRate:
         if (!ParseLong(optarg, 0, 192000, &n)) return Bad(sName.c_str());
         o->nRate = static_cast<int>(n);
@@ -149,9 +162,14 @@ int ParseArgs(int argc, char** argv, Options* o) {
         o->Inputs.push_back(h);
         break;
       }
-      case kLoad: o->sLoad = optarg; break;
-      case kSave: o->sSave = optarg; break;
+      case kLoad:
+        if (Path(&o->sLoad)) return 1;
+        break;
+      case kSave:
+        if (Path(&o->sSave)) return 1;
+        break;
       case kHash: o->bHash = true; break;
+      case kForce: o->bForce = true; break;
       case kBench: o->bBench = true; break;
       case 'h':
         std::fputs(kUsage, stdout);
@@ -179,6 +197,26 @@ bool FindGame(const char* szName) {
   }
   nMorvDrvActive = ~0u;
   return false;
+}
+
+// The ROM check and start as the desktop program makes them; but a set
+// without its essential data is not run unless asked for. 0 when started.
+int StartDriver(bool bForce) {
+  RomSetPaths();
+  RomSetCheck();
+  RomSetShowVerdict(false);  // nobody answers the verdict's question: its details follow
+  if ((RomSetVerdict() & ROMSET_ESSENTIAL_MISSING) && !bForce) {
+    RomSetDone();
+    return Fail("essential ROM data of '%s' is missing: not run (--force runs it anyway)", MorvDrvText(1));
+  }
+  const int nRet = MorvDrvStart();
+  RomSetDone();
+  if (nRet == 0) return 0;
+  MorvDrvStop();
+  char sz[160];
+  std::snprintf(sz, sizeof sz, "There was an error starting '%s'.\n", MorvDrvText(1));
+  AppMessageBox(sz, false);
+  return 1;
 }
 
 // Points every hold at its input's byte; labels match without regard to case.
@@ -225,13 +263,7 @@ int Run(const Options& o) {
     nMorvSamplesPerFrame = (300 + o.nRate * 10) / 600;  // 60.0 frames per second, rounded as the audio output does
     Sound.assign(static_cast<size_t>(nMorvSamplesPerFrame) * 2, 0);
   }
-  if (RomSetStartDriver(false)) {  // nobody answers the verdict's question: its details follow
-    MorvDrvStop();
-    char sz[160];
-    std::snprintf(sz, sizeof sz, "There was an error starting '%s'.\n", MorvDrvText(1));
-    AppMessageBox(sz, false);
-    return 1;
-  }
+  if (StartDriver(o.bForce)) return 1;
   bGameRunning = true;
   int nRet = 0;
 
@@ -251,10 +283,7 @@ int Run(const Options& o) {
   }
   if (!nRet && !o.sLoad.empty()) {
     const int r = StateFileRead(o.sLoad.c_str(), true);
-    if (r) {
-      Fail("%s", StateReadMessage(r));
-      nRet = 1;
-    }
+    if (r) nRet = Fail("%s", StateLoadMessage(o.sLoad.c_str(), r).c_str());
   }
 
   const auto tStart = std::chrono::steady_clock::now();
@@ -301,6 +330,7 @@ int Run(const Options& o) {
 int main(int argc, char** argv) {
   Options o;
   if (ParseArgs(argc, argv, &o)) return 1;
+  AppRemoveTempFilesOnSignal();
   AppVersionInit();
   MorvStartup();
   const int nRet = Run(o);
