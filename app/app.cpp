@@ -1,6 +1,7 @@
 // Start-up, the run loop with its pacing, game start and stop, the frame step.
 #include "app.h"
 
+#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,21 +131,39 @@ int AppEntry(int argc, char** argv) {
   }
   const char* szRomPath = nullptr;
   const char* szGame = nullptr;
-  for (int i = 1; i < argc; i++) {
-    std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
+  enum : int { kRomPath = 0x100, kGame };
+  static const option kOptions[] = {
+      {"rompath", required_argument, nullptr, kRomPath},
+      {"game", required_argument, nullptr, kGame},
+      {"help", no_argument, nullptr, 'h'},
+      {nullptr, 0, nullptr, 0},
+  };
+  // "-": in the order given, a stray word is an unknown option too; ":" and
+  // opterr 0: the message is ours. Only -h has a short form.
+  opterr = 0;
+  optind = 0;
+  for (int c; (c = getopt_long(argc, argv, "-:h", kOptions, nullptr)) != -1;) {
+    if (c == 'h') {
       Usage();
       return 0;
     }
-    if (a == "--rompath" && i + 1 < argc) {
-      szRomPath = argv[++i];
-    } else if (a == "--game" && i + 1 < argc) {
-      szGame = argv[++i];
+    if (c == kRomPath) {
+      szRomPath = optarg;
+    } else if (c == kGame) {
+      szGame = optarg;
     } else {
-      std::fprintf(stderr, "quarnel: unknown option '%s'\n", argv[i]);
+      const std::string sShort = {'-', static_cast<char>(optopt)};
+      // A stray word, an unknown short option, or a long one unknown or without its value.
+      const char* szBad = c == 1 ? optarg : (optopt > 0 && optopt < 0x100) ? sShort.c_str() : argv[optind - 1];
+      std::fprintf(stderr, "quarnel: unknown option '%s'\n", szBad);
       Usage();
       return 1;
     }
+  }
+  if (optind < argc) {  // what follows "--"
+    std::fprintf(stderr, "quarnel: unknown option '%s'\n", argv[optind]);
+    Usage();
+    return 1;
   }
   AppSetWorkingDir(sCmd.c_str());
   AppVersionInit();

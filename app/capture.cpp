@@ -1,6 +1,7 @@
 // PNG and WAV writers.
 #include "capture.h"
 
+#include <png.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -34,47 +35,69 @@ void AppPixelToRgb(const u8* p, int nBpp, u8* pRgb) {
 
 namespace {
 
-void PutBe32(std::vector<u8>& v, u32 n) {
-  for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<u8>(n >> s));
-}
-
-void Chunk(std::vector<u8>& File, const char* szType, const std::vector<u8>& Data) {
-  PutBe32(File, static_cast<u32>(Data.size()));
-  const size_t nStart = File.size();
-  File.insert(File.end(), szType, szType + 4);
-  File.insert(File.end(), Data.begin(), Data.end());
-  PutBe32(File, static_cast<u32>(crc32(0, File.data() + nStart, static_cast<uInt>(File.size() - nStart))));
-}
-
 void PutLe(u8* p, u32 v, int n) {
   for (int k = 0; k < n; k++) p[k] = static_cast<u8>(v >> (8 * k));
+}
+
+struct PngSink {
+  std::vector<u8>* pBytes;
+  bool bFailed;
+};
+
+void PngAppend(png_structp png, png_bytep p, size_t n) {
+  auto* s = static_cast<PngSink*>(png_get_io_ptr(png));
+  try {
+    s->pBytes->insert(s->pBytes->end(), p, p + n);
+  } catch (...) {  // nothing may be thrown through libpng
+    s->bFailed = true;
+  }
+}
+void PngFlush(png_structp) {}
+
+// 8-bit RGB lines to a PNG in memory. Lines without filters and zlib's
+// default level: our pictures are flat colours with sharp edges, where the
+// filters only make the file larger and the encoding slower.
+bool PngEncode(const std::vector<u8>& Rgb, int nWidth, int nHeight, std::vector<u8>* pFile) {
+  PngSink Sink{pFile, false};
+  std::vector<png_const_bytep> Rows(static_cast<size_t>(nHeight));
+  for (int y = 0; y < nHeight; y++) Rows[static_cast<size_t>(y)] = Rgb.data() + static_cast<size_t>(y) * 3 * nWidth;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  // libpng reports its errors by a jump back here; every C++ object is made above.
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &Sink, PngAppend, PngFlush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(nWidth), static_cast<png_uint_32>(nHeight), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, Z_DEFAULT_COMPRESSION);
+  png_set_rows(png, info, const_cast<png_bytepp>(Rows.data()));
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return !Sink.bFailed;
 }
 
 }  // namespace
 
 int AppPngWrite(const char* szPath, const u8* pPicture, int nWidth, int nHeight, int nPitch, int nBpp) {
   if (nWidth <= 0 || nHeight <= 0 || nBpp < 1 || nBpp > 4) return 1;
-  // Filter byte 0 (none) before every line of RGB.
-  const size_t nLine = 1 + 3 * static_cast<size_t>(nWidth);
-  std::vector<u8> Raw(nLine * static_cast<size_t>(nHeight), 0);
+  const size_t nLine = 3 * static_cast<size_t>(nWidth);
+  std::vector<u8> Rgb(nLine * static_cast<size_t>(nHeight));
   for (int y = 0; y < nHeight; y++) {
     const u8* s = pPicture + static_cast<size_t>(y) * static_cast<size_t>(nPitch);
-    u8* d = Raw.data() + static_cast<size_t>(y) * nLine + 1;
+    u8* d = Rgb.data() + static_cast<size_t>(y) * nLine;
     for (int x = 0; x < nWidth; x++) AppPixelToRgb(s + x * nBpp, nBpp, d + 3 * x);
   }
-  uLongf nZ = compressBound(static_cast<uLong>(Raw.size()));
-  std::vector<u8> Z(nZ);
-  if (compress2(Z.data(), &nZ, Raw.data(), static_cast<uLong>(Raw.size()), Z_DEFAULT_COMPRESSION) != Z_OK) return 1;
-  Z.resize(nZ);
-
-  std::vector<u8> File = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<u8> Ihdr;
-  PutBe32(Ihdr, static_cast<u32>(nWidth));
-  PutBe32(Ihdr, static_cast<u32>(nHeight));
-  Ihdr.insert(Ihdr.end(), {8, 2, 0, 0, 0});  // 8 bits, truecolour, deflate, filter 0, no interlace
-  Chunk(File, "IHDR", Ihdr);
-  Chunk(File, "IDAT", Z);
-  Chunk(File, "IEND", {});
+  // Encoded in memory, so that the file itself is written like every other
+  // file of the front end.
+  std::vector<u8> File;
+  if (!PngEncode(Rgb, nWidth, nHeight, &File)) return 1;
 
   AppFileWriter w(szPath, true);
   if (!w.File() || std::fwrite(File.data(), 1, File.size(), w.File()) != File.size()) return 1;

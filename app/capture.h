@@ -1,6 +1,7 @@
-// capture.h - pictures and sound to files: PNG (8-bit RGB, on zlib) and
-// 16-bit stereo WAV. Both write through AppFileWriter (host.h) like every
-// other file of the front end.
+// capture.h - pictures and sound to files: PNG (8-bit RGB, through libpng) and
+// 16-bit stereo WAV (written here: a 44-byte header, then the samples as they
+// come). Both write through AppFileWriter (host.h) like every other file of
+// the front end.
 #pragma once
 #include <memory>
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "host.h"
 #include "morv.h"
@@ -74,6 +75,21 @@ const Setting kSettings[] = {
      "// frame-skipping (controls could be more responsive, but emu could be slower).\n"},
 };
 
+// The defaults are the values the definitions above give, taken before any
+// file is read.
+struct Defaults {
+  int n[std::size(kSettings)];
+  char szText[sizeof szAppRomPath];
+};
+const Defaults kDefaults = [] {
+  Defaults d{};
+  for (size_t i = 0; i < std::size(kSettings); i++) {
+    if (kSettings[i].pn) d.n[i] = *kSettings[i].pn;
+    else std::memcpy(d.szText, kSettings[i].psz, sizeof d.szText);
+  }
+  return d;
+}();
+
 int Bounded(const Setting& s, long long v) {
   if (s.bFlag) return v != 0;
   v = std::clamp<long long>(v, s.nMin, s.nMax);
@@ -127,6 +143,13 @@ bool AppReadLine(FILE* h, char (&szLine)[256]) {
 const char* AppSkipBlanks(const char* sz) {
   while (*sz == ' ' || *sz == '\t') sz++;
   return sz;
+}
+
+void AppConfigDefaults() {
+  for (size_t i = 0; i < std::size(kSettings); i++) {
+    if (kSettings[i].pn) *kSettings[i].pn = kDefaults.n[i];
+    else std::memcpy(kSettings[i].psz, kDefaults.szText, sizeof kDefaults.szText);
+  }
 }
 
 int AppConfigRead() {

@@ -25,6 +25,8 @@ extern int bReadInputEveryFrame;
 
 int AppConfigRead();
 int AppConfigWrite();
+// Every setting of the global file back to its default.
+void AppConfigDefaults();
 
 // The per-game file's input lines belong to the input mapping, which plugs in here:
 // each line that begins (after blanks and tabs) with "input" is handed over

@@ -1,6 +1,7 @@
 // quarnel-run: the library driven without a window, for tests, regression
 // checks and benchmarks. Same ROM check, loader and state files as the
 // desktop program; messages go to standard error.
+#include <getopt.h>
 #include <strings.h>
 #include <zlib.h>
 
@@ -97,40 +98,90 @@ bool ParseInput(const char* sz, InputHold* p) {
 }
 
 int ParseArgs(int argc, char** argv, Options* o) {
+  enum : int {
+    kRomPath = 0x100, kGame, kFrames, kPng, kPngEvery, kBpp, kWav, kRate, kInput, kLoad, kSave, kHash, kForce, kBench
+  };
+  static const option kOptions[] = {
+      {"rompath", required_argument, nullptr, kRomPath},  {"game", required_argument, nullptr, kGame},
+      {"frames", required_argument, nullptr, kFrames},    {"png", required_argument, nullptr, kPng},
+      {"png-every", required_argument, nullptr, kPngEvery}, {"bpp", required_argument, nullptr, kBpp},
+      {"wav", required_argument, nullptr, kWav},          {"rate", required_argument, nullptr, kRate},
+      {"input", required_argument, nullptr, kInput},      {"load-state", required_argument, nullptr, kLoad},
+      {"save-state", required_argument, nullptr, kSave},  {"hash", no_argument, nullptr, kHash},
+      {"force", no_argument, nullptr, kForce},            {"bench", no_argument, nullptr, kBench},
+      {"help", no_argument, nullptr, 'h'},
+      {nullptr, 0, nullptr, 0},
+  };
+  auto Bad = [&](const char* szWhat) {
+    std::fputs(kUsage, stderr);
+    return Fail("bad option '%s'", szWhat);
+  };
+  // "-": arguments in the order given, a stray word is reported like an
+  // unknown option; ":" and opterr 0: the messages are ours.
+  opterr = 0;
+  optind = 0;
   long n = 0;
-  for (int i = 1; i < argc; i++) {
-    const std::string a = argv[i];
-    const bool bHas1 = i + 1 < argc, bHas2 = i + 2 < argc;
+  int nIndex = -1;
+  for (int c; (c = getopt_long(argc, argv, "-:h", kOptions, &nIndex)) != -1; nIndex = -1) {
+    const std::string sName = nIndex >= 0 ? std::string("--") + kOptions[nIndex].name : std::string();
     // A file or folder argument may not be empty.
-    const bool bPath1 = bHas1 && *argv[i + 1], bPath2 = bHas2 && *argv[i + 2];
-    if (a == "--rompath" && bHas1) o->sRomPath = argv[++i];
-    else if (a == "--game" && bHas1) o->sGame = argv[++i];
-    else if (a == "--frames" && bHas1 && ParseLong(argv[i + 1], 0, 1L << 30, &n)) o->nFrames = n, i++;
-    else if (a == "--png" && bPath1) o->sPng = argv[++i];
-    else if (a == "--png-every" && bPath2 && ParseLong(argv[i + 1], 1, 1L << 30, &n)) {
-      o->nPngEvery = n;
-      o->sPngDir = argv[i + 2];
-      i += 2;
-    } else if (a == "--bpp" && bHas1 && ParseLong(argv[i + 1], 1, 4, &n)) o->nBpp = static_cast<int>(n), i++;
-    else if (a == "--wav" && bPath1) o->sWav = argv[++i];
-    else if (a == "--rate" && bHas1 && ParseLong(argv[i + 1], 0, 192000, &n)) o->nRate = static_cast<int>(n), i++;
-    else if (a == "--input" && bHas1) {
-      InputHold h;
-      if (!ParseInput(argv[++i], &h)) return Fail("bad --input '%s' (FROM[-TO]:LABEL[=VALUE])", argv[i]);
-      o->Inputs.push_back(h);
-    } else if (a == "--load-state" && bPath1) o->sLoad = argv[++i];
-    else if (a == "--save-state" && bPath1) o->sSave = argv[++i];
-    else if (a == "--hash") o->bHash = true;
-    else if (a == "--force") o->bForce = true;
-    else if (a == "--bench") o->bBench = true;
-    else if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      std::exit(0);
-    } else {
-      std::fputs(kUsage, stderr);
-      return Fail("bad option '%s'", a.c_str());
+    auto Path = [&](std::string* ps) {
+      if (!*optarg) return Bad(sName.c_str());
+      *ps = optarg;
+      return 0;
+    };
+    switch (c) {
+      case kRomPath: o->sRomPath = optarg; break;
+      case kGame: o->sGame = optarg; break;
+      case kFrames:
+        if (!ParseLong(optarg, 0, 1L << 30, &n)) return Bad(sName.c_str());
+        o->nFrames = n;
+        break;
+      case kPng:
+        if (Path(&o->sPng)) return 1;
+        break;
+      case kPngEvery:  // K and then DIR
+        if (optind >= argc || !*argv[optind] || !ParseLong(optarg, 1, 1L << 30, &n)) return Bad(sName.c_str());
+        o->nPngEvery = n;
+        o->sPngDir = argv[optind++];
+        break;
+      case kBpp:
+        if (!ParseLong(optarg, 1, 4, &n)) return Bad(sName.c_str());
+        o->nBpp = static_cast<int>(n);
+        break;
+      case kWav:
+        if (Path(&o->sWav)) return 1;
+        break;
+      case kRate:
+        if (!ParseLong(optarg, 0, 192000, &n)) return Bad(sName.c_str());
+        o->nRate = static_cast<int>(n);
+        break;
+      case kInput: {
+        InputHold h;
+        if (!ParseInput(optarg, &h)) return Fail("bad --input '%s' (FROM[-TO]:LABEL[=VALUE])", optarg);
+        o->Inputs.push_back(h);
+        break;
+      }
+      case kLoad:
+        if (Path(&o->sLoad)) return 1;
+        break;
+      case kSave:
+        if (Path(&o->sSave)) return 1;
+        break;
+      case kHash: o->bHash = true; break;
+      case kForce: o->bForce = true; break;
+      case kBench: o->bBench = true; break;
+      case 'h':
+        std::fputs(kUsage, stdout);
+        std::exit(0);
+      case 1: return Bad(optarg);  // a word that is no option
+      default: {                   // '?' unknown, ':' without its value
+        const std::string sShort = {'-', static_cast<char>(optopt)};
+        return Bad((optopt > 0 && optopt < 0x100) ? sShort.c_str() : argv[optind - 1]);
+      }
     }
   }
+  if (optind < argc) return Bad(argv[optind]);  // what follows "--"
   if (o->sGame.empty()) {
     std::fputs(kUsage, stderr);
     return Fail("--game is required");

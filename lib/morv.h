@@ -12,16 +12,7 @@
 // Every operation returns 0 for success and 1 for failure or nothing to do.
 // Not re-entrant: one thread, one machine.
 #pragma once
-#include <cstdint>
-
-using u8 = std::uint8_t;
-using u16 = std::uint16_t;
-using u32 = std::uint32_t;
-using u64 = std::uint64_t;
-using s8 = std::int8_t;
-using s16 = std::int16_t;
-using s32 = std::int32_t;
-using s64 = std::int64_t;
+#include "types.h"
 
 // ROM kinds (MorvRomDesc::nKind); 0 marks an empty row.
 enum : u32 { ROM_GRAPHICS = 0x01, ROM_SOUND = 0x02, ROM_ESSENTIAL = 0x10 };

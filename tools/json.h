@@ -1,6 +1,6 @@
-// json.h - a small JSON reader for the tools: numbers, strings, null,
-// true/false, arrays and objects into a tree. Not for untrusted giant input:
-// nesting is limited, errors give a null tree and a message.
+// json.h - JSON for the tools: a document read by nlohmann-json into a small
+// tree of numbers, strings, null, true/false, arrays and objects. Nesting is
+// limited; errors give a null tree and nlohmann-json's message.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -6,9 +6,13 @@
 // the regions, sets its board values, CpsRunInit(); each frame CpsFrame();
 // at stop CpsRunExit() and CpsExit(); its ScanState is CpsAreaScan.
 #pragma once
+#include "cps/psnd.h"
 #include "morv.h"
 
 #include <cstring>
+
+// The size of the picture the board draws.
+constexpr int CPS_PICTURE_WIDTH = 384, CPS_PICTURE_HEIGHT = 224;
 
 // Board globals.
 extern int nCpsBoard;
@@ -75,9 +79,6 @@ int GhoulsSoundKind(int nCode);
 int MegamanSoundKind(int nCode);
 int FfightSoundKind(int nCode);
 
-// Sound latch bytes written by the 68000, read by the sound board.
-extern u8 PsndCode, PsndFade, PsndIrq;
-extern int nZExtra, nIrqNext;  // sound interleave state (PsndSync)
 extern int nCpsMulA, nCpsMulB; // CPS-B multiplier factors
 extern u32 CpsSpreadTable[256];  // byte b -> bit k of b at bit 4k
 
@@ -86,8 +87,6 @@ u32 CpsReadByte(u32 a);
 u32 CpsReadWord(u32 a);
 void CpsWriteByte(u32 a, u8 d);
 void CpsWriteWord(u32 a, u16 d);
-// Brings the sound board from point nFrom to nTo of the frame (1/1024 units).
-int PsndSync(int nFrom, int nTo);
 
 // RAM block (CpsRunInit): 68000 RAM, the register file and the end-of-frame
 // snapshots. All hold 68000 words in host order.
@@ -128,7 +127,11 @@ extern int nCpsTileOffset;
 extern u32* CpsTilePal;
 extern int nCpsTileFlip;  // bit 0 horizontal, bit 1 vertical
 extern s16* CpsTileRowShift;
-extern u32 nCpsClipX, nCpsClipY;
+extern u32 nCpsClipX, nCpsClipY;  // clip counters of the last request's first column and row
+// The clip counters' step, outside bits and base for a side of n pixels
+// (the trick is explained in cps_tile.cpp).
+constexpr u32 CPS_CLIP_STEP = 0x7FFF, CPS_CLIP_OUT = 0x20004000;
+constexpr u32 CpsClipBase(int n) { return 0x40000000u + static_cast<u32>(n - 1); }
 int CpsTileDraw();
 // Picks the renderers for a picture depth (1 to 4; anything else draws as 1).
 int CpsTileSelect(int nBpp);

@@ -339,7 +339,7 @@ constexpr Family kFfightFamily = {ListItem<kFfightInputs, MorvInputDesc>, Ffight
   MorvDriverEntry {                                                                          \
     name, full, name, ListItem<zips, const char*>, RomInfo<roms, base, own>,                 \
         RomName<roms, base, own, TodayGameIndex(name)>, family.InputInfo, family.Start, family.Stop, family.RunFrame, \
-        CpsAreaScan, &bCpsRecalcPal, 384, 224                                                \
+        CpsAreaScan, &bCpsRecalcPal, CPS_PICTURE_WIDTH, CPS_PICTURE_HEIGHT                                       \
   }
 
 const MorvDriverEntry kDrivers[] = {
@@ -363,8 +363,6 @@ const MorvDriverEntry kDrivers[] = {
 };
 #undef GAME
 static_assert(std::size(kDrivers) == MORV_DRIVER_COUNT);
-static_assert(std::size(kSf2ceInputs) == 30 && std::size(kSf2Inputs) == 29 && std::size(kGhoulsInputs) == 23 &&
-              std::size(kMegamanInputs) == 21 && std::size(kFfightInputs) == 21);
 
 // ---------------------------------------------------------------------------
 // Sound-code classifiers: the music codes of each family, everything else an effect.

@@ -106,7 +106,7 @@ int CpsObjDraw(int, int) {
     CpsTilePal = CpsPal + 16 * (e[3] & 0x1F);
     const int flip = (e[3] >> 5) & 3;
     const int w = ((e[3] >> 8) & 15) + 1, h = (e[3] >> 12) + 1;
-    const bool inside = x >= 0 && y >= 0 && x + 16 * w <= 384 && y + 16 * h <= 224;
+    const bool inside = x >= 0 && y >= 0 && x + 16 * w <= CPS_PICTURE_WIDTH && y + 16 * h <= CPS_PICTURE_HEIGHT;
     nCpsTileFlags = CPS_TILE_16 | (inside ? 0 : CPS_TILE_CLIP);
     nCpsTileFlip = flip;
     for (int j = 0; j < h; ++j) {

@@ -1,6 +1,6 @@
 // One picture: the palette, then the three scroll layers and the sprites in the
 // order of the layer-control register. CPS coordinates sit 64 pixels left of
-// and 16 above the 384 x 224 picture.
+// and 16 above the picture.
 #include "cps.h"
 
 #include <algorithm>
@@ -15,7 +15,7 @@ int nCpsScroll2Blank = -1;
 
 namespace {
 
-constexpr int kWidth = 384, kHeight = 224;
+constexpr int kWidth = CPS_PICTURE_WIDTH, kHeight = CPS_PICTURE_HEIGHT;
 enum Layer { kSprites = 0, kScroll1 = 1, kScroll2 = 2, kScroll3 = 3, kNone = 4 };
 
 // Host pointer to the RAM a base register points at, or null when the block

@@ -27,10 +27,10 @@ u32 nCpsClipX = 0, nCpsClipY = 0;
 
 namespace {
 
-constexpr int kWidth = 384, kHeight = 224;
-constexpr u32 kClipStep = 0x7FFF;
-constexpr u32 kClipOut = 0x20004000;
-constexpr u32 kClipBaseX = 0x4000017F, kClipBaseY = 0x400000DF;
+constexpr int kWidth = CPS_PICTURE_WIDTH, kHeight = CPS_PICTURE_HEIGHT;
+constexpr u32 kClipStep = CPS_CLIP_STEP;
+constexpr u32 kClipOut = CPS_CLIP_OUT;
+constexpr u32 kClipBaseX = CpsClipBase(kWidth), kClipBaseY = CpsClipBase(kHeight);
 
 // A request as CpsTileDraw prepares it for the renderer.
 struct TileJob {

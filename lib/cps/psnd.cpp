@@ -201,13 +201,8 @@ int PsndScan(int nAction) {
   for (const MorvStateArea& a : areas)
     if (a.pBase) MorvAreaCallback(&a);
   if (nAction & SCAN_WRITE) {
-    // A state file never points the window outside the program, and the board's
-    // interleave state, loaded just before, stays where a frame can leave it:
-    // within one interrupt period and one instruction's overshoot.
+    // A state file never points the window outside the program.
     nPsndZBank &= 0x0F;
-    const int nPeriod = nCpsZ80IrqPeriod > 0 ? nCpsZ80IrqPeriod : 122;
-    if (nIrqNext < 0 || nIrqNext > nPeriod) nIrqNext = nIrqNext < 0 ? 0 : nPeriod;
-    if (nZExtra < -nCpsZ80Cycles || nZExtra > nCpsZ80Cycles) nZExtra = 0;
     if (PsndZRam) MapBank();
     TimerPeriodFromRegs();
     // A full state brings the chip's own state (PsndScanChips) instead.

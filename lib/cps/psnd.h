@@ -16,8 +16,9 @@
 #pragma once
 #include "morv.h"
 
-// Latches and interleave state of the board (defined with the board code).
-// PsndScan keeps a loaded nIrqNext and nZExtra within what a frame leaves.
+// Latches written by the 68000 and the interleave state of PsndSync (defined
+// with the board code, which keeps a loaded nIrqNext and nZExtra within what
+// a frame leaves).
 extern u8 PsndCode, PsndFade, PsndIrq;
 extern int nZExtra, nIrqNext;
 
@@ -44,6 +45,7 @@ int PsndScan(int nAction);
 // What PsndScan leaves out: the status the Z80 reads and the two chips' inner
 // state (with SCAN_FULL, after PsndScan's areas).
 int PsndScanChips(int nAction);
+// Brings the sound board from point nFrom to nTo of the frame (1/1024 units).
 int PsndSync(int nFrom, int nTo);
 
 // The Z80's handlers for the unmapped pages.

@@ -2,22 +2,18 @@
 #include "capture.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
+#include <png.h>
 
 #include <cstring>
 
 #include "app_fixture.h"
+#include "png_read.h"
 #include "video/colourmap.h"
 
 namespace {
 
 using apptest::ReadFile;
 
-u32 Be32(const std::string& s, size_t at) {
-  u32 v = 0;
-  for (int k = 0; k < 4; k++) v = (v << 8) | static_cast<u8>(s[at + k]);
-  return v;
-}
 u32 Le(const std::string& s, size_t at, int n) {
   u32 v = 0;
   for (int k = n - 1; k >= 0; k--) v = (v << 8) | static_cast<u8>(s[at + k]);
@@ -45,34 +41,15 @@ TEST(Png, EveryDepthDecodesToTheMappedColours) {
         for (int k = 0; k < nBpp; k++) Pic[y * nPitch + x * nBpp + k] = static_cast<u8>(v >> (8 * k));
       }
     ASSERT_EQ(AppPngWrite("p.png", Pic.data(), w, h, nPitch, nBpp), 0);
-    const std::string f = ReadFile("p.png");
-    ASSERT_EQ(f.substr(0, 8), "\x89PNG\r\n\x1A\n");
-    // Chunks: IHDR, IDAT, IEND, each with its CRC over type and data.
-    size_t at = 8;
-    std::string sIdat;
-    std::vector<std::string> Types;
-    while (at + 12 <= f.size()) {
-      const u32 n = Be32(f, at);
-      const std::string type = f.substr(at + 4, 4);
-      Types.push_back(type);
-      EXPECT_EQ(Be32(f, at + 8 + n), crc32(0, reinterpret_cast<const Bytef*>(f.data() + at + 4), n + 4)) << type;
-      if (type == "IHDR") {
-        EXPECT_EQ(Be32(f, at + 8), 3u);
-        EXPECT_EQ(Be32(f, at + 12), 2u);
-        EXPECT_EQ(f.substr(at + 16, 5), std::string("\x08\x02\0\0\0", 5));
-      }
-      if (type == "IDAT") sIdat = f.substr(at + 8, n);
-      at += 12 + n;
-    }
-    EXPECT_EQ(Types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
-    std::vector<u8> Raw(h * (1 + 3 * w));
-    uLongf nRaw = Raw.size();
-    ASSERT_EQ(uncompress(Raw.data(), &nRaw, reinterpret_cast<const Bytef*>(sIdat.data()), sIdat.size()), Z_OK);
-    ASSERT_EQ(nRaw, Raw.size());
+    testpng::Picture png;
+    std::string sError;
+    ASSERT_TRUE(testpng::Read("p.png", &png, &sError)) << sError;
+    EXPECT_EQ(png.nFileFormat, static_cast<u32>(PNG_FORMAT_RGB)) << "8-bit RGB without alpha";
+    ASSERT_EQ(png.nWidth, w);
+    ASSERT_EQ(png.nHeight, h);
     for (int y = 0; y < h; y++) {
-      EXPECT_EQ(Raw[y * (1 + 3 * w)], 0);  // filter: none
       for (int x = 0; x < w; x++) {
-        const u8* p = &Raw[y * (1 + 3 * w) + 1 + 3 * x];
+        const u8* p = &png.Rgb[3 * static_cast<size_t>(y * w + x)];
         if (nBpp == 1) {
           const u8 g = static_cast<u8>((kRgb[x][0] + kRgb[x][1] + kRgb[x][2]) / 3);
           EXPECT_EQ(p[0], g);
@@ -90,6 +67,22 @@ TEST(Png, EveryDepthDecodesToTheMappedColours) {
       }
     }
   }
+}
+
+// A file that is cut short or damaged is refused by the reader the tests use,
+// so the checks above cannot pass on a picture no viewer would show.
+TEST(Png, DamagedFilesAreRefused) {
+  apptest::ScratchDir dir;
+  std::vector<u8> Pic(16 * 8 * 4, 0x5A);
+  ASSERT_EQ(AppPngWrite("p.png", Pic.data(), 16, 8, 16 * 4, 4), 0);
+  const std::string f = ReadFile("p.png");
+  testpng::Picture png;
+  ASSERT_TRUE(testpng::Read("p.png", &png));
+  std::string sBadCrc = f;
+  sBadCrc[8 + 8 + 4] ^= 0x01;  // a byte of the header chunk's width
+  apptest::WriteFile("crc.png", sBadCrc);
+  apptest::WriteFile("short.png", f.substr(0, f.size() / 2));
+  for (const char* sz : {"crc.png", "short.png", "missing.png"}) EXPECT_FALSE(testpng::Read(sz, &png)) << sz;
 }
 
 TEST(Wav, HeaderAndSamples) {

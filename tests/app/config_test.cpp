@@ -19,14 +19,7 @@ struct ConfigTest : ::testing::Test {
   apptest::ScratchDir dir;
   void SetUp() override {
     AppVersionInit();
-    nVidWidth = 640, nVidHeight = 480, nVidDepth = 16, nVidRefresh = 0;
-    bDtoStretch = bDtoTripleBuffer = bVidScanlines = 0;
-    bVidScanHalf = bVidScanDelay = 1;
-    nUseSysMemory = -1;
-    nDSoundSamRate = 22050, nDSoundSegCount = 6, bAppBassFilter = 0;
-    nMorvSoundChoice = 3;
-    std::strcpy(szAppRomPath, "roms/");
-    bDrvSaveAll = 0, bReadInputEveryFrame = 1;
+    AppConfigDefaults();
   }
 };
 
@@ -95,6 +88,10 @@ const char* const kDefaultFile =
     "\n";
 
 TEST_F(ConfigTest, DefaultsAreWrittenLineForLine) {
+  // Settings changed since start-up come back to their defaults first.
+  nVidWidth = 1024, bVidScanHalf = 0, nUseSysMemory = 1, nMorvSoundChoice = 0, bReadInputEveryFrame = 0;
+  std::strcpy(szAppRomPath, "elsewhere/");
+  AppConfigDefaults();
   ASSERT_EQ(AppConfigWrite(), 0);
   EXPECT_EQ(ReadFile("cfg/quarnel.ini"), kDefaultFile);
 }
@@ -163,7 +160,7 @@ TEST_F(ConfigTest, ValuesAreBoundedWhenReadAndWrittenBackBounded) {
     ASSERT_EQ(AppConfigRead(), 0);
     EXPECT_EQ(*c.pn, c.nWant) << sLine;
     ASSERT_EQ(AppConfigWrite(), 0);
-    EXPECT_NE(ReadFile("cfg/quarnel.ini").find("\n" + std::string(c.szKey) + " " + std::to_string(c.nWant) + "\n"),
+    EXPECT_NE(ReadFile("cfg/quarnel.ini").find(std::string("\n") + c.szKey + " " + std::to_string(c.nWant) + "\n"),
               std::string::npos)
         << sLine;
   }

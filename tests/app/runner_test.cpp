@@ -45,6 +45,10 @@ TEST(QuarnelRun, BadCommandLines) {
       {"--game ffight --input 5-2:Reset", "error: bad --input '5-2:Reset' (FROM[-TO]:LABEL[=VALUE])\n"},
       {"--game ffight --input '0:P1 Kick'", "error: game ffight has no input 'P1 Kick'\n"},
       {"--game ffight --wobble", "error: bad option '--wobble'\n"},
+      {"--game ffight -x", "error: bad option '-x'\n"},
+      {"--game ffight --frames", "error: bad option '--frames'\n"},     // the value is missing
+      {"--game ffight --png-every 5", "error: bad option '--png-every'\n"},  // so is the folder
+      {"--game ffight stray", "error: bad option 'stray'\n"},
       // Empty file and folder names are refused, not ignored (nor taken as the root folder).
       {"--game ffight --png ''", "error: bad option '--png'\n"},
       {"--game ffight --wav ''", "error: bad option '--wav'\n"},
@@ -62,6 +66,15 @@ TEST(QuarnelRun, BadCommandLines) {
     EXPECT_EQ(r.nStatus, 1) << c.szArgs;
     const std::string sTail = r.sOut.substr(r.sOut.rfind("error: "));
     EXPECT_EQ(sTail, c.szMessage) << c.szArgs;
+  }
+}
+
+TEST(QuarnelRun, HelpPrintsTheUsageAndSucceeds) {
+  for (const char* sz : {"--help", "-h", "--game ffight --help"}) {
+    const Result r = RunTool(sz);
+    EXPECT_EQ(r.nStatus, 0) << sz;
+    EXPECT_EQ(r.sOut.rfind("usage: quarnel-run --game SHORTNAME [options]\n", 0), 0u) << sz;
+    EXPECT_NE(r.sOut.find("  --bench "), std::string::npos) << sz;
   }
 }
 

@@ -3,7 +3,6 @@
 // formats say the cartridge's tile maps, row scroll, sprites, layer order and
 // palette words must show.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "cart_files.h"
 #include "cart_model.h"
 #include "cart_run.h"
+#include "png_read.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 using cart::Pixel;
 using cart::Rgb;
 
-// ---- PNG (8-bit RGB, as the runner writes it; every filter type) ----
+// ---- PNG pictures, read through libpng ----
 
 struct Image {
   int w = 0, h = 0;
@@ -36,56 +36,16 @@ struct Image {
   }
 };
 
-unsigned Be32(const unsigned char* p) {
-  return (unsigned(p[0]) << 24) | (unsigned(p[1]) << 16) | (unsigned(p[2]) << 8) | p[3];
-}
-
 bool ReadPng(const std::string& path, Image* img) {
-  const cart::Bytes f = cart::ReadFile(path);
-  static const unsigned char kSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (f.size() < 8 || !std::equal(kSig, kSig + 8, f.begin())) return false;
-  std::vector<unsigned char> z;
-  for (std::size_t at = 8; at + 12 <= f.size();) {
-    const unsigned len = Be32(&f[at]);
-    if (at + 12 + len > f.size()) return false;
-    const std::string type(reinterpret_cast<const char*>(&f[at + 4]), 4);
-    const unsigned char* d = &f[at + 8];
-    if (type == "IHDR") {
-      if (len != 13 || d[8] != 8 || d[9] != 2 || d[12] != 0) return false;
-      img->w = static_cast<int>(Be32(d));
-      img->h = static_cast<int>(Be32(d + 4));
-    } else if (type == "IDAT") {
-      z.insert(z.end(), d, d + len);
-    }
-    at += 12 + len;
+  testpng::Picture png;
+  std::string error;
+  if (!testpng::Read(path, &png, &error)) {
+    ADD_FAILURE() << path << ": " << error;
+    return false;
   }
-  if (img->w <= 0 || img->h <= 0 || img->w > 4096 || img->h > 4096) return false;
-  const std::size_t line = 1 + 3 * static_cast<std::size_t>(img->w);
-  std::vector<unsigned char> raw(line * img->h);
-  uLongf n = raw.size();
-  if (uncompress(raw.data(), &n, z.data(), static_cast<uLong>(z.size())) != Z_OK || n != raw.size()) return false;
-  img->rgb.assign(3 * static_cast<std::size_t>(img->w) * img->h, 0);
-  for (int y = 0; y < img->h; y++) {
-    const unsigned char* s = &raw[y * line];
-    unsigned char* d = &img->rgb[y * (line - 1)];
-    const unsigned char* up = y ? d - (line - 1) : nullptr;
-    for (std::size_t i = 0; i < line - 1; i++) {
-      const int a = i >= 3 ? d[i - 3] : 0, b = up ? up[i] : 0, c = (up && i >= 3) ? up[i - 3] : 0;
-      int v = s[1 + i];
-      switch (s[0]) {
-        case 1: v += a; break;
-        case 2: v += b; break;
-        case 3: v += (a + b) / 2; break;
-        case 4: {
-          const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-          v += (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
-          break;
-        }
-        default: break;
-      }
-      d[i] = static_cast<unsigned char>(v);
-    }
-  }
+  img->w = png.nWidth;
+  img->h = png.nHeight;
+  img->rgb = std::move(png.Rgb);
   return true;
 }
 

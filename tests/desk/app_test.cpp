@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,6 +163,36 @@ TEST_F(AppTest, WorkingFolderComesFromAQuotedProgramPath) {
   ASSERT_NE(getcwd(szNow, sizeof szNow), nullptr);
   EXPECT_STREQ(szNow, "/tmp");
   ASSERT_EQ(chdir(szWas), 0);
+}
+
+// A bad command line is refused before anything starts: no folder changes,
+// no window; the message names what was not understood.
+TEST_F(AppTest, BadCommandLinesAreRefusedBeforeStarting) {
+  struct Case { std::vector<std::string> args; const char* szMessage; };
+  const Case cases[] = {
+      {{"--wobble"}, "quarnel: unknown option '--wobble'\n"},
+      {{"--game", "ffight", "stray"}, "quarnel: unknown option 'stray'\n"},
+      {{"-x"}, "quarnel: unknown option '-x'\n"},
+      {{"--rompath"}, "quarnel: unknown option '--rompath'\n"},  // its folder is missing
+  };
+  char szWas[4096];
+  ASSERT_NE(getcwd(szWas, sizeof szWas), nullptr);
+  for (const Case& c : cases) {
+    std::vector<char*> argv = {const_cast<char*>("\"/tmp/quarnel\"")};
+    std::vector<std::string> args = c.args;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(AppEntry(static_cast<int>(argv.size() - 1), argv.data()), 1);
+    const std::string sOut = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.szMessage);
+    EXPECT_EQ(sOut.rfind("Usage: quarnel [--rompath DIR] [--game SHORTNAME]\n", 0), 0u);
+  }
+  char szNow[4096];
+  ASSERT_NE(getcwd(szNow, sizeof szNow), nullptr);
+  EXPECT_STREQ(szNow, szWas);
+  EXPECT_TRUE(fake.boxes.empty());
 }
 
 }  // namespace

@@ -14,13 +14,7 @@ void FrontTest::SetUp() {
   AppKeyCaptureStep = CountCapture;
   AppInputListSettings = CountList;
   AppInputSliders = CountSliders;
-  nVidWidth = 640, nVidHeight = 480, nVidDepth = 16, nVidRefresh = 0;
-  bDtoStretch = bDtoTripleBuffer = bVidScanlines = 0;
-  bVidScanHalf = bVidScanDelay = 1;
-  nUseSysMemory = -1;
-  nDSoundSamRate = 22050, nDSoundSegCount = 6, bAppBassFilter = 0;
-  nMorvSoundChoice = 3;
-  bReadInputEveryFrame = 1;
+  AppConfigDefaults();
   bTurbo = bTurboNow = bPaused = bStepFrame = bFullScreen = false;
   nAppFrameRate = 600;
   nTurboFactor = 6;

@@ -179,6 +179,37 @@ TEST_F(Board, SoundInterruptScheduleRunsAcrossFrames) {
   EXPECT_EQ(nIrqNext, 245 * 5 - 1024);
 }
 
+// A state file is outside input: an interleave state that no frame leaves is
+// brought back into range when it is loaded (one rule, the board's), and the
+// frames after it run the sound board as usual.
+TEST_F(Board, StrangeInterleaveStateInAStateIsBroughtBackIntoRange) {
+  struct Case { int irqNext, zExtra, wantIrqNext, wantZExtra; };
+  const Case cases[] = {
+      {-2000000000, 2000000000, 0, nCpsZ80Cycles},
+      {2147483647, -2147483647, 122, -nCpsZ80Cycles},
+      {60, 12, 60, 12},
+  };
+  static const Case* pLoading;
+  for (const Case& c : cases) {
+    pLoading = &c;
+    MorvAreaCallback = [](const MorvStateArea* a) {
+      if (std::strcmp(a->szName, "nIrqNext") == 0) std::memcpy(a->pBase, &pLoading->irqNext, 4);
+      if (std::strcmp(a->szName, "nZExtra") == 0) std::memcpy(a->pBase, &pLoading->zExtra, 4);
+      return 0;
+    };
+    ASSERT_EQ(CpsAreaScan(SCAN_VOLATILE | SCAN_WRITE, nullptr), 0);
+    MorvAreaCallback = nullptr;
+    EXPECT_EQ(nIrqNext, c.wantIrqNext) << c.irqNext;
+    EXPECT_EQ(nZExtra, c.wantZExtra) << c.zExtra;
+    CpsFrame();
+    CpsFrame();
+    EXPECT_GE(nZExtra, 0) << c.zExtra;
+    EXPECT_LT(nZExtra, 24) << c.zExtra;
+    EXPECT_GE(nIrqNext, 0);
+    EXPECT_LE(nIrqNext, 122);
+  }
+}
+
 struct Seen {
   std::string name;
   u32 size;

@@ -1,7 +1,10 @@
 // The game table's data: ROM lists, input lists, sound-code classifiers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <ostream>
 #include <string>
 
 #include "cps/cps.h"
@@ -28,39 +31,111 @@ Rom RomAt(const char* szGame, u32 i) {
   return {szName, r.nLength, r.nCrc32, r.nKind};
 }
 
-TEST(GameTable, RomRowsOfThePatchedSets) {
-  struct Case { const char* szGame; u32 i; Rom want; };
-  const Case cases[] = {
-      {"sf2t", 3, {"01", 0x80000, 0x03B0D852, ROM_GRAPHICS}},
-      {"sf2t", 11, {"10t", 0x80000, 0x3C042686, ROM_GRAPHICS}},
-      {"sf2t", 15, {"09", 0x10000, 0x08F6B60E, ROM_SOUND}},
-      {"sf2t", 0, {"23t", 0x80000, 0x89A1FC38, ROM_ESSENTIAL}},
-      {"sf2tj", 0, {"23t", 0x80000, 0xEA73B4DC, ROM_ESSENTIAL}},
-      {"sf2tj", 1, {"22t", 0x80000, 0xAEA6E035, ROM_ESSENTIAL}},
-      {"sf2v004", 2, {"21t", 0x80000, 0x52C486BB, ROM_ESSENTIAL}},
-      {"sf2v004", 14, {"13t", 0x80000, 0x842B35A4, ROM_GRAPHICS}},
-      {"sf2ceub", 12, {"12t", 0x80000, 0x8B7E7183, ROM_GRAPHICS}},
-      {"sf2cej", 2, {"21", 0x80000, 0x925A7877, ROM_ESSENTIAL}},
-      {"sf2ce", 17, {"19", 0x20000, 0xBEADE53F, ROM_SOUND}},
-      {"sf2ua", 5, {"35", 0x20000, 0xA1A5ADCC, ROM_ESSENTIAL}},
-      {"sf2ua", 6, {"29", 0x20000, 0xBB4AF315, ROM_ESSENTIAL}},
-      {"sf2ub", 1, {"37", 0x20000, 0x4A54D479, ROM_ESSENTIAL}},
-      {"sf2", 20, {"09", 0x10000, 0xA4823A1B, ROM_SOUND}},
-      {"daimakai", 3, {"ghl28.bin", 0x20000, 0x6AF0B391, ROM_ESSENTIAL}},
-      {"ghoulsu", 4, {"ghl17.bin", 0x80000, 0x3EA1B0F2, ROM_ESSENTIAL}},
-      {"ghouls", 24, {"ghl25.bin", 0x10000, 0x29F79C78, ROM_GRAPHICS}},
-      {"megaman", 3, {"", 0, 0, 0}},
-      {"rockmanj", 2, {"rcm21a.bin", 0x80000, 0x517CCDE2, ROM_ESSENTIAL}},
-      {"rockmanj", 20, {"rcm_09.rom", 0x20000, 0x9632D6EF, ROM_SOUND}},
-      {"ffight", 4, {"ff32-32m.bin", 0x80000, 0xC747696E, ROM_ESSENTIAL}},
+std::string NameOf(const Rom& r) { return r.szName ? r.szName : "(no name)"; }
+bool operator==(const Rom& a, const Rom& b) {
+  return NameOf(a) == NameOf(b) && a.nLength == b.nLength && a.nCrc32 == b.nCrc32 && a.nKind == b.nKind;
+}
+std::ostream& operator<<(std::ostream& os, const Rom& r) {
+  return os << '"' << NameOf(r) << "\" 0x" << std::hex << r.nLength << " 0x" << r.nCrc32 << " kind 0x" << r.nKind
+            << std::dec;
+}
+
+constexpr u32 E = ROM_ESSENTIAL, G = ROM_GRAPHICS, S = ROM_SOUND;
+
+struct RomCase {
+  const char* szGame;
+  u32 i;
+  Rom want;
+};
+
+// Every row in which a game's ROM list differs from its family's full list
+// (generated once from the published lists of every set and checked in; the
+// length and kind are the full list's at the same index).
+const RomCase kDifferingRows[] = {
+    {"sf2cej", 0, {"23", 0x80000, 0x140876C5, E}}, {"sf2cej", 1, {"22", 0x80000, 0x2FBB3BFE, E}},
+    {"sf2red", 0, {"23", 0x80000, 0x40276ABB, E}}, {"sf2red", 1, {"22", 0x80000, 0x18DAF387, E}},
+    {"sf2red", 2, {"21", 0x80000, 0x52C486BB, E}},
+    {"sf2ceua", 0, {"23", 0x80000, 0xAC44415B, E}},
+    {"sf2ceub", 0, {"23t", 0x80000, 0x996A3015, E}}, {"sf2ceub", 1, {"22t", 0x80000, 0x2BBE15ED, E}},
+    {"sf2ceub", 2, {"21t", 0x80000, 0xB383CB1C, E}}, {"sf2ceub", 11, {"10t", 0x80000, 0x3C042686, G}},
+    {"sf2ceub", 12, {"12t", 0x80000, 0x8B7E7183, G}}, {"sf2ceub", 13, {"11t", 0x80000, 0x293C888C, G}},
+    {"sf2ceub", 14, {"13t", 0x80000, 0x842B35A4, G}},
+    {"sf2v004", 0, {"23t", 0x80000, 0x52D19F2C, E}}, {"sf2v004", 1, {"22t", 0x80000, 0x4B26FDE7, E}},
+    {"sf2v004", 2, {"21t", 0x80000, 0x52C486BB, E}}, {"sf2v004", 11, {"10t", 0x80000, 0x3C042686, G}},
+    {"sf2v004", 12, {"12t", 0x80000, 0x8B7E7183, G}}, {"sf2v004", 13, {"11t", 0x80000, 0x293C888C, G}},
+    {"sf2v004", 14, {"13t", 0x80000, 0x842B35A4, G}},
+    {"sf2tj", 0, {"23t", 0x80000, 0xEA73B4DC, E}}, {"sf2tj", 1, {"22t", 0x80000, 0xAEA6E035, E}},
+    {"sf2tj", 2, {"21t", 0x80000, 0xFD200288, E}}, {"sf2tj", 11, {"10t", 0x80000, 0x3C042686, G}},
+    {"sf2tj", 12, {"12t", 0x80000, 0x8B7E7183, G}}, {"sf2tj", 13, {"11t", 0x80000, 0x293C888C, G}},
+    {"sf2tj", 14, {"13t", 0x80000, 0x842B35A4, G}},
+    {"sf2t", 0, {"23t", 0x80000, 0x89A1FC38, E}}, {"sf2t", 1, {"22t", 0x80000, 0xAEA6E035, E}},
+    {"sf2t", 2, {"21t", 0x80000, 0xFD200288, E}}, {"sf2t", 11, {"10t", 0x80000, 0x3C042686, G}},
+    {"sf2t", 12, {"12t", 0x80000, 0x8B7E7183, G}}, {"sf2t", 13, {"11t", 0x80000, 0x293C888C, G}},
+    {"sf2t", 14, {"13t", 0x80000, 0x842B35A4, G}},
+    {"sf2ua", 0, {"30", 0x20000, 0x08BEB861, E}}, {"sf2ua", 1, {"37", 0x20000, 0xB7638D69, E}},
+    {"sf2ua", 2, {"31", 0x20000, 0x0D5394E0, E}}, {"sf2ua", 3, {"38", 0x20000, 0x42D6A79E, E}},
+    {"sf2ua", 4, {"28", 0x20000, 0x387A175C, E}}, {"sf2ua", 5, {"35", 0x20000, 0xA1A5ADCC, E}},
+    {"sf2ub", 1, {"37", 0x20000, 0x4A54D479, E}},
+    {"ghoulsu", 0, {"ghl29.bin", 0x20000, 0x334D85B2, E}}, {"ghoulsu", 1, {"ghl30.bin", 0x20000, 0xCEE8CEB5, E}},
+    {"ghoulsu", 2, {"ghl27.bin", 0x20000, 0x4A524140, E}}, {"ghoulsu", 3, {"ghl28.bin", 0x20000, 0x94AAE205, E}},
+    {"daimakai", 0, {"ghl29.bin", 0x20000, 0x82FD1798, E}}, {"daimakai", 1, {"ghl30.bin", 0x20000, 0x35366CCC, E}},
+    {"daimakai", 2, {"ghl27.bin", 0x20000, 0xA17C170A, E}}, {"daimakai", 3, {"ghl28.bin", 0x20000, 0x6AF0B391, E}},
+    {"rockmanj", 0, {"rcm23a.bin", 0x80000, 0xEFD96CB2, E}}, {"rockmanj", 1, {"rcm22a.bin", 0x80000, 0x8729A689, E}},
+    {"rockmanj", 2, {"rcm21a.bin", 0x80000, 0x517CCDE2, E}},
+};
+
+// The game whose list is its family's full list, for every game.
+const char* FamilyList(const char* szGame) {
+  static const char* const kFamilies[][8] = {
+      {"sf2ce", "sf2cej", "sf2red", "sf2ceua", "sf2ceub", "sf2v004", "sf2tj", "sf2t"},
+      {"sf2", "sf2ua", "sf2ub"},
+      {"ghouls", "ghoulsu", "daimakai"},
+      {"megaman", "rockmanj"},
+      {"ffight"},
   };
-  for (const Case& c : cases) {
-    const Rom r = RomAt(c.szGame, c.i);
-    EXPECT_STREQ(r.szName, c.want.szName) << c.szGame << " " << c.i;
-    EXPECT_EQ(r.nLength, c.want.nLength) << c.szGame << " " << c.i;
-    EXPECT_EQ(r.nCrc32, c.want.nCrc32) << c.szGame << " " << c.i;
-    EXPECT_EQ(r.nKind, c.want.nKind) << c.szGame << " " << c.i;
+  for (const auto& f : kFamilies)
+    for (const char* g : f)
+      if (g && std::strcmp(g, szGame) == 0) return f[0];
+  return nullptr;
+}
+
+TEST(GameTable, RowsThatDifferWithinAFamily) {
+  for (const RomCase& c : kDifferingRows) EXPECT_EQ(RomAt(c.szGame, c.i), c.want) << c.szGame << " " << c.i;
+}
+
+// Every other row of every game is its family's: a difference patched in at
+// the wrong index, or one too many, shows here.
+TEST(GameTable, AllOtherRowsAreTheFamilyListsRows) {
+  for (u32 d = 0; d < MORV_DRIVER_COUNT; d++) {
+    const char* szGame = pMorvDriver[d]->szShortName;
+    const char* szFamily = FamilyList(szGame);
+    ASSERT_NE(szFamily, nullptr) << szGame;
+    for (u32 i = 0; pMorvDriver[d]->RomInfo(nullptr, i) == 0; i++) {
+      const bool bListed = std::any_of(std::begin(kDifferingRows), std::end(kDifferingRows), [&](const RomCase& c) {
+        return c.i == i && std::strcmp(c.szGame, szGame) == 0;
+      });
+      if (!bListed) {
+        EXPECT_EQ(RomAt(szGame, i), RomAt(szFamily, i)) << szGame << " " << i;
+      }
+    }
   }
+}
+
+TEST(GameTable, RomRowsOfTheFullLists) {
+  const RomCase cases[] = {
+      {"sf2t", 3, {"01", 0x80000, 0x03B0D852, G}},
+      {"sf2t", 15, {"09", 0x10000, 0x08F6B60E, S}},
+      {"sf2cej", 2, {"21", 0x80000, 0x925A7877, E}},
+      {"sf2ce", 17, {"19", 0x20000, 0xBEADE53F, S}},
+      {"sf2ua", 6, {"29", 0x20000, 0xBB4AF315, E}},
+      {"sf2", 20, {"09", 0x10000, 0xA4823A1B, S}},
+      {"ghoulsu", 4, {"ghl17.bin", 0x80000, 0x3EA1B0F2, E}},
+      {"ghouls", 24, {"ghl25.bin", 0x10000, 0x29F79C78, G}},
+      {"megaman", 3, {"", 0, 0, 0}},
+      {"rockmanj", 20, {"rcm_09.rom", 0x20000, 0x9632D6EF, S}},
+      {"ffight", 4, {"ff32-32m.bin", 0x80000, 0xC747696E, E}},
+  };
+  for (const RomCase& c : cases) EXPECT_EQ(RomAt(c.szGame, c.i), c.want) << c.szGame << " " << c.i;
 }
 
 TEST(GameTable, ListLengthsAndEnds) {
@@ -84,16 +159,9 @@ TEST(GameTable, ListLengthsAndEnds) {
   EXPECT_EQ(pMorvDriver[Index("megaman")]->RomInfo(&r, 23), 1);
 }
 
-TEST(GameTable, RecordsCommonToAll) {
-  for (u32 i = 0; i < MORV_DRIVER_COUNT; i++) {
-    const MorvDriverEntry& d = *pMorvDriver[i];
-    EXPECT_STREQ(d.szLabel, d.szShortName);
-    EXPECT_LE(std::strlen(d.szShortName), 8u);
-    EXPECT_EQ(d.nWidth, 384);
-    EXPECT_EQ(d.nHeight, 224);
-    EXPECT_EQ(d.pPaletteDirty, &bCpsRecalcPal);
-    EXPECT_EQ(d.ScanState, &CpsAreaScan);
-  }
+// Short names name the per-game files ("cfg/%.8s.ini"): eight characters at most.
+TEST(GameTable, OrderNamesAndZips) {
+  for (u32 i = 0; i < MORV_DRIVER_COUNT; i++) EXPECT_LE(std::strlen(pMorvDriver[i]->szShortName), 8u);
   EXPECT_EQ(Index("daimakai"), 0u);
   EXPECT_EQ(Index("sf2t"), 16u);
   EXPECT_STREQ(pMorvDriver[4]->szFullName, "Mega Man - The Power Battle (Asia) ");

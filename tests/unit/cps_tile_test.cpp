@@ -128,12 +128,21 @@ TEST_F(TileDraw, UnclippedRequestOutsideThePictureStaysInside) {
   EXPECT_EQ(At(100, 104), Colour(7));
 }
 
+// The renderer's own counters: those it makes for a clipped request, stepped
+// along as it steps them, are inside for exactly the picture's columns and
+// rows, over the whole range of positions the counters are meant for.
 TEST_F(TileDraw, ClipCountersMarkExactlyThePicture) {
+  FillTile(0x2000, 8, 1);
+  ASSERT_EQ(Draw(CPS_TILE_8 | CPS_TILE_CLIP, 0, 0, 0x2000), 0);
+  const u32 baseX = nCpsClipX, baseY = nCpsClipY;
+  ASSERT_EQ(Draw(CPS_TILE_8 | CPS_TILE_CLIP, -5, 200, 0x2000), 0);
+  EXPECT_EQ(nCpsClipX, baseX - 5 * CPS_CLIP_STEP);
+  EXPECT_EQ(nCpsClipY, baseY + 200 * CPS_CLIP_STEP);
   for (int p = -32000; p <= 32000; ++p) {
-    const u32 cx = static_cast<u32>(p) * 0x7FFF + 0x4000017F;
-    const u32 cy = static_cast<u32>(p) * 0x7FFF + 0x400000DF;
-    ASSERT_EQ((cx & 0x20004000) == 0, p >= 0 && p < kW) << p;
-    ASSERT_EQ((cy & 0x20004000) == 0, p >= 0 && p < kH) << p;
+    const u32 cx = static_cast<u32>(p) * CPS_CLIP_STEP + baseX;
+    const u32 cy = static_cast<u32>(p) * CPS_CLIP_STEP + baseY;
+    ASSERT_EQ((cx & CPS_CLIP_OUT) == 0, p >= 0 && p < kW) << p;
+    ASSERT_EQ((cy & CPS_CLIP_OUT) == 0, p >= 0 && p < kH) << p;
   }
 }
 

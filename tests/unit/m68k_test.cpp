@@ -612,7 +612,21 @@ TEST_F(M68kFetch, JumpsBetweenBlocksAndIntoUnmappedPages) {
   EXPECT_EQ(Long(Sp() + 2), 0x300000u);
 }
 
+// Random bytes as code, vectors, registers and state: every run ends having
+// done the cycles it was given, and every access outside the mapped pages
+// reaches the handlers with a 24-bit address. (The sanitizer build also
+// checks that nothing is read or written outside the blocks.)
+long nCalls, nWide;
+void Seen(u32 a) { nCalls++, nWide += a > 0xFFFFFF; }
+
 TEST_F(M68kFetch, RandomBytesAsCodeStayInsideTheMap) {
+  nCalls = nWide = 0;
+  pM68kMap->ReadByte = [](u32 a) -> u32 { return Seen(a), 0xFF; };
+  pM68kMap->ReadWord = [](u32 a) -> u32 { return Seen(a), 0xFFFF; };
+  pM68kMap->ReadLong = [](u32 a) -> u32 { return Seen(a), 0xFFFFFFFF; };
+  pM68kMap->WriteByte = [](u32 a, u8) { Seen(a); };
+  pM68kMap->WriteWord = [](u32 a, u16) { Seen(a); };
+  pM68kMap->WriteLong = [](u32 a, u32) { Seen(a); };
   std::mt19937 rng(68000);
   for (u8& b : ram) b = u8(rng());
   for (u8& b : block) b = u8(rng());
@@ -622,7 +636,7 @@ TEST_F(M68kFetch, RandomBytesAsCodeStayInsideTheMap) {
   M68kSetPc(0x100);
   // About a million instructions, with the vectors, registers and state random too.
   for (int slice = 0; slice < 200; slice++) {
-    M68kRun(60000);
+    ASSERT_GE(M68kRun(60000), 60000) << "slice " << slice;
     M68kLive.nIrq &= 7;  // a random STOP or double fault must not end the test's work
     if (slice % 20 == 0) {
       M68kClose();
@@ -635,7 +649,8 @@ TEST_F(M68kFetch, RandomBytesAsCodeStayInsideTheMap) {
       M68kSetIrq(int(rng() % 8));
     }
   }
-  SUCCEED();
+  EXPECT_GT(nCalls, 0) << "the random code reached unmapped addresses";
+  EXPECT_EQ(nWide, 0) << "addresses above 24 bits reached the handlers";
 }
 
 }  // namespace

@@ -263,21 +263,6 @@ TEST_F(Psnd, LoadedStateRebuildsTheSynthesizerFromItsRegisters) {
   EXPECT_NEAR(MeasureHz(out.data(), out.size(), 44100, 2), 440.0, 2.2) << "A4 plays again";
 }
 
-TEST_F(Psnd, StrangeInterleaveStateIsBroughtBackWithinAPeriod) {
-  // The board loads nZExtra and nIrqNext just before this scan; values no frame
-  // leaves would run the Z80 for hours or overflow the frame arithmetic.
-  struct Case { int irqNext, zExtra, wantIrqNext, wantZExtra; };
-  const Case cases[] = {{-2000000000, 2000000000, 0, 0}, {2147483647, -2147483647, 122, 0}, {60, 12, 60, 12}};
-  for (const Case& c : cases) {
-    nIrqNext = c.irqNext;
-    nZExtra = c.zExtra;
-    MorvAreaCallback = [](const MorvStateArea*) { return 0; };
-    PsndScan(SCAN_WRITE | SCAN_VOLATILE);
-    EXPECT_EQ(c.wantIrqNext, nIrqNext);
-    EXPECT_EQ(c.wantZExtra, nZExtra);
-  }
-}
-
 TEST_F(Psnd, StrangeBankInAStateStaysInsideTheProgram) {
   Saved saved;
   pSaved = &saved;

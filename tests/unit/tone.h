@@ -1,5 +1,7 @@
-// Measuring rendered sound: the frequency of a steady tone.
+// Measuring rendered sound: the frequency of a steady tone, and the amplitude
+// of one frequency in it.
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -22,3 +24,17 @@ inline double MeasureHz(const std::int16_t* x, size_t n, int rate, size_t step =
 }
 
 inline double MeasureHz(const std::vector<std::int16_t>& x, int rate) { return MeasureHz(x.data(), x.size(), rate); }
+
+// Peak amplitude of the component at hz in n samples, through a Hann window so
+// that a frequency between the analysis bins does not leak into its neighbours.
+inline double AmplitudeAt(const std::int16_t* x, size_t n, double hz, int rate) {
+  double re = 0, im = 0, sum = 0;
+  for (size_t i = 0; i < n; i++) {
+    const double w = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n - 1));
+    const double t = 2 * M_PI * hz * double(i) / rate;
+    re += w * x[i] * std::cos(t);
+    im += w * x[i] * std::sin(t);
+    sum += w;
+  }
+  return 2 * std::sqrt(re * re + im * im) / sum;
+}

@@ -224,18 +224,56 @@ TEST_F(Ym2151, FeedbackZeroIsAPlainSine) {
   for (int i = 1; i < 500; i++) ASSERT_EQ(c2.l[i - 1], m1.l[i]) << i;
 }
 
-TEST_F(Ym2151, FeedbackAddsOvertones) {
-  Channel(0);
-  W(0x20, 0xC7 | 7 << 3);
-  Voice(0, kM1);
-  KeyOn(0, 0x08);
-  Stereo fb = Render(2000);
-  YM2151ResetChip(0);
-  Channel(0);
-  Voice(0, kM1);
-  KeyOn(0, 0x08);
-  Stereo plain = Render(2000);
-  EXPECT_NE(fb.l, plain.l);
+// Self-feedback is phase modulation of M1 by the mean of its last two
+// outputs, with the index the chip's manual gives: pi/16 for FB 1, doubling
+// with each step. The overtones of the chip's tone match those of that
+// recurrence, worked out here in floating point, harmonic by harmonic.
+TEST_F(Ym2151, FeedbackOvertonesFollowTheModulationIndex) {
+  constexpr int kSkip = 441, kLen = 8820;  // from 10 ms on, a fifth of a second
+  for (int fb = 1; fb <= 4; fb++) {
+    YM2151ResetChip(0);
+    Channel(0);
+    W(0x20, 0xC7 | fb << 3);
+    Voice(0, kM1);
+    KeyOn(0, 0x08);
+    const Stereo s = Render(kSkip + kLen);
+    const int16_t* x = s.l.data() + kSkip;
+    const double hz = MeasureHz(x, kLen, kRate);
+    ASSERT_NEAR(hz, 440.0, 2.2) << "FB " << fb;
+
+    const double beta = M_PI / 16 * (1 << (fb - 1));
+    std::vector<int16_t> model(kSkip + kLen);
+    double y1 = 0, y2 = 0;
+    for (size_t n = 0; n < model.size(); n++) {
+      const double y = std::sin(2 * M_PI * hz * double(n) / kRate + beta * (y1 + y2) / 2);
+      model[n] = int16_t(std::lround(8000 * y));
+      y2 = y1, y1 = y;
+    }
+    const int16_t* m = model.data() + kSkip;
+    const double chip1 = AmplitudeAt(x, kLen, hz, kRate), model1 = AmplitudeAt(m, kLen, hz, kRate);
+    for (int k = 2; k <= 4; k++) {
+      const double chip = AmplitudeAt(x, kLen, k * hz, kRate) / chip1;
+      const double want = AmplitudeAt(m, kLen, k * hz, kRate) / model1;
+      EXPECT_NEAR(chip, want, 0.01 + 0.05 * want) << "FB " << fb << ", harmonic " << k;
+    }
+  }
+}
+
+// Register 0x1B's bits 6 and 7 drive the chip's two output pins (CT1, CT2):
+// a write with either set hands them to the port handler; the CPS-1 board
+// leaves them unconnected.
+TEST_F(Ym2151, ControlPinsOfRegister1BReachThePortHandler) {
+  static std::vector<int> seen;
+  seen.clear();
+  YM2151SetPortWriteHandler(0, [](int v) { seen.push_back(v); });
+  for (int v : {0x40, 0xC3, 0x03, 0x80, 0x00}) W(0x1B, v);
+  EXPECT_EQ(seen, (std::vector<int>{1, 3, 2}));
+  YM2151ResetChip(0);  // writes 0x1B with 0: nothing to hand over
+  EXPECT_EQ(seen.size(), 3u);
+  YM2151SetPortWriteHandler(0, nullptr);
+  YM2151SetPortWriteHandler(1, [](int) { FAIL() << "there is no chip 1"; });
+  W(0x1B, 0xC0);
+  EXPECT_EQ(seen.size(), 3u);
 }
 
 TEST_F(Ym2151, UndocumentedRegistersChangeNothing) {
