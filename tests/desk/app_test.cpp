@@ -2,6 +2,7 @@
 // commands, pausing, and a game start that fails.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -159,6 +160,42 @@ TEST_F(AppTest, WorkingFolderComesFromAQuotedProgramPath) {
   ASSERT_NE(getcwd(szNow, sizeof szNow), nullptr);
   EXPECT_STREQ(szNow, "/tmp");
   ASSERT_EQ(chdir(szWas), 0);
+}
+
+// Started through a path, the program works in that path's folder; started by
+// its name alone (found on the PATH), in the working folder.
+TEST_F(AppTest, ProgramStartedThroughAPathWorksInItsOwnFolder) {
+  char szWas[4096];
+  ASSERT_NE(getcwd(szWas, sizeof szWas), nullptr);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quarnel-folder-rule";
+  std::filesystem::create_directories(dir / "bin");
+  const std::string sBin = (dir / "bin" / "quarnel").string();
+  struct Case {
+    std::vector<std::string> argv;
+    const char* szCommandLine;  // nullptr: not checked (a path of this machine)
+    std::string sFolder;        // where the program then works, started in dir
+  } cases[] = {
+      {{"quarnel", "--game", "ffight"}, "quarnel --game ffight", dir.string()},
+      {{sBin, "--game", "ffight"}, nullptr, (dir / "bin").string()},
+      {{"bin/quarnel"}, "\"bin/quarnel\"", (dir / "bin").string()},
+      {{"./quarnel"}, "\"./quarnel\"", dir.string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argv[0]);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    std::vector<char*> argv;
+    for (const std::string& a : c.argv) argv.push_back(const_cast<char*>(a.c_str()));
+    std::string sCmd = AppCommandLine(int(argv.size()), argv.data());
+    if (c.szCommandLine) {
+      EXPECT_EQ(sCmd, c.szCommandLine);
+    }
+    AppSetWorkingDir(sCmd.c_str());
+    char szNow[4096];
+    ASSERT_NE(getcwd(szNow, sizeof szNow), nullptr);
+    EXPECT_EQ(std::filesystem::path(szNow), std::filesystem::path(c.sFolder));
+  }
+  ASSERT_EQ(chdir(szWas), 0);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
