@@ -260,4 +260,22 @@ TEST_F(DemoGameTest, StartsDrawsAndSoundsThroughTheFrontEnd) {
   EXPECT_TRUE(std::filesystem::exists("cfg/ffight.ini"));
 }
 
+// A box is a modal loop in the main window: the game goes on drawing frames
+// under it until the user answers, and the answer comes back to the caller.
+TEST_F(DemoGameTest, TheGameRunsOnWhileABoxWaitsForEnter) {
+  if (!std::filesystem::exists(QUARNEL_ROMS "ffight.zip")) GTEST_SKIP() << "no demo cartridge at " QUARNEL_ROMS;
+  std::snprintf(szAppRomPath, sizeof szAppRomPath, "%s", QUARNEL_ROMS);
+  ASSERT_EQ(ScrnInit(), 0);
+  ASSERT_EQ(AppStartGame(1), 0);
+  fake.bOwnBoxes = true;
+  fake.userKeys = {{PK_RETURN, false}};
+  fake.nPeeksPerKey = 300;  // 2 ms each when nothing is due: about 36 frames
+  int nBlits = fake.nBlits;
+  AppMessageBox("Error saving state", true);
+  EXPECT_TRUE(fake.userKeys.empty());
+  EXPECT_GE(fake.nBlits - nBlits, 20);
+  EXPECT_TRUE(PlatDialogList().size() == 1 && PlatDialogList()[0] == pPanel);  // the box is gone
+  EXPECT_TRUE(bGameRunning);
+}
+
 }  // namespace

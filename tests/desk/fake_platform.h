@@ -1,7 +1,8 @@
 // A test double of the platform services: a window that is only numbers, a
 // clock that moves when told (and by every Sleep), surfaces in plain memory,
 // a sound buffer whose play position the test sets, and message boxes that
-// are recorded and answered from a script.
+// are recorded and answered from a script (or, drawn as our own dialogs,
+// answered by keys the test queues).
 #pragma once
 #include <deque>
 #include <string>
@@ -38,6 +39,13 @@ struct FakePlat {
   struct Box { std::string text, caption; int flags; };
   std::vector<Box> boxes;
   int nBoxAnswer = ID_NO;
+  // With bOwnBoxes a box is our own modal dialog (PlatDialogMessageBox), and the
+  // user presses the keys of userKeys into the focused modal dialog, one every
+  // nPeeksPerKey times the message queue is found empty.
+  bool bOwnBoxes = false;
+  struct Key { int nKey; bool bShift; };
+  std::deque<Key> userKeys;
+  int nPeeksPerKey = 1, nPeeks = 0;
   // picture
   int nPrimaryBits = 32;
   u32 nPrimaryGreen = 0xFF00;
