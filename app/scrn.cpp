@@ -8,6 +8,7 @@
 #include "audio/dsound.h"
 #include "config.h"
 #include "host.h"
+#include "quarnel_icon.h"
 #include "video/vid.h"
 
 PlatDialog* pPanel = nullptr;
@@ -205,6 +206,7 @@ int ScrnInit() {
     ScrnDestroy();
     return 1;
   }
+  PlatWindowSetIcon(kIconPixels, kIconSize, kIconSize);
   nPanelHeight = 0;
   bPanelVisible = false;
   ScrnSize();

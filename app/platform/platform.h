@@ -80,6 +80,7 @@ bool PlatWindowExists();
 int PlatWindowShow();
 int PlatWindowMove(int x, int y, int w, int h);  // outer rectangle, frame included
 int PlatWindowSetTitle(const char* szTitle);
+int PlatWindowSetIcon(const u32* pPixels, int nWidth, int nHeight);  // rows from the top, 0xAARRGGBB
 const char* PlatWindowTitle();
 int PlatClientSize(int* pnW, int* pnH);
 int PlatClientOrigin(int* pnX, int* pnY);  // screen position of the client's top-left

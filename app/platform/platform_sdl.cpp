@@ -320,6 +320,16 @@ int PlatWindowSetTitle(const char* szTitle) {
 
 const char* PlatWindowTitle() { return sTitle.c_str(); }
 
+int PlatWindowSetIcon(const u32* pPixels, int nWidth, int nHeight) {
+  if (!pWindow || !pPixels) return 1;
+  SDL_Surface* s = SDL_CreateRGBSurfaceFrom(const_cast<u32*>(pPixels), nWidth, nHeight, 32, nWidth * 4, 0x00FF0000,
+                                            0x0000FF00, 0x000000FF, 0xFF000000);
+  if (!s) return 1;
+  SDL_SetWindowIcon(pWindow, s);  // SDL keeps its own copy
+  SDL_FreeSurface(s);
+  return 0;
+}
+
 int PlatClientSize(int* pnW, int* pnH) {
   *pnW = *pnH = 0;
   if (!pWindow) return 1;

@@ -92,6 +92,12 @@ int PlatWindowSetTitle(const char* sz) {
   return 0;
 }
 const char* PlatWindowTitle() { return fake.sTitle.c_str(); }
+int PlatWindowSetIcon(const u32* pPixels, int nWidth, int nHeight) {
+  if (!fake.bWindow || !pPixels) return 1;
+  fake.icon.assign(pPixels, pPixels + size_t(nWidth) * nHeight);
+  fake.nIconW = nWidth;
+  return 0;
+}
 int PlatClientSize(int* w, int* h) {
   *w = fake.nClientW;
   *h = fake.nClientH;

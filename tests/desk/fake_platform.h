@@ -26,6 +26,8 @@ struct FakePlat {
   bool bFailWindow = false;
   PlatWndProc pProc = nullptr;
   std::string sTitle;
+  std::vector<u32> icon;
+  int nIconW = 0;
   int nClientW = 640, nClientH = 480, nOriginX = 0, nOriginY = 0;
   PlatRect work = {0, 0, 1024, 768};
   int nCxFrame = 4, nCyFrame = 4, nCyCaption = 20;
