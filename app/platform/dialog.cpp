@@ -323,7 +323,8 @@ int PlatDlgListActivate(PlatDialog* pDlg, int nId, int nRow) {
 static int ListMove(const PlatControl& c, int nKey) {
   int n = int(c.rows.size());
   if (n == 0) return -1;
-  int nFrom = c.nCaret >= 0 && c.nCaret < n ? c.nCaret : int(std::find(c.selected.begin(), c.selected.end(), true) - c.selected.begin());
+  int nFrom = c.nCaret;
+  if (nFrom < 0 || nFrom >= n) nFrom = int(std::find(c.selected.begin(), c.selected.end(), true) - c.selected.begin());
   bool bNone = nFrom >= n;  // nothing to move from: any movement starts at the top
   // A page keeps its last row in view, as the list views of the desktop do.
   int nPage = std::max(1, (c.nPageRows > 0 ? c.nPageRows : PlatDluY(c.desc.h) / 17 - 1) - 1);
@@ -444,7 +445,7 @@ bool PlatIsDialogMessage(PlatDialog* pDlg, const PlatMsg& m) {
     return true;
   }
   if (m.nKind == MSG_KEYDOWN) {
-    PlatDlgKey(pDlg, m.nKey, m.bShift);
+    if (!m.bAlt) PlatDlgKey(pDlg, m.nKey, m.bShift);  // Alt+Enter and the like are the program's commands
     return true;
   }
   return m.nKind == MSG_KEYUP;

@@ -22,7 +22,8 @@
 // ID_OK; Escape sends ID_CANCEL; Space clicks a focused button or check box.
 // In a focused list the arrows, Page Up/Down, Home and End move the single
 // selection, which the drawing keeps in view; every key there also notifies
-// LVN_KEYDOWN. Up/Down, Home/End pick in a focused drop-down list.
+// LVN_KEYDOWN. Up/Down, Home/End pick in a focused drop-down list. Keys with
+// Alt held (Alt+Enter, ...) are the program's commands and move nothing here.
 #pragma once
 #include <string>
 #include <vector>

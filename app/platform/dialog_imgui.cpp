@@ -165,9 +165,10 @@ static void Post(PlatDialog* d, int nDlgMsg, int nId, int nCode, int nKey = 0) {
   PlatPost(PlatDialogMessage(d, nDlgMsg, nId, nCode, nKey));
 }
 
-// Clicking a control gives it the keyboard, as on the desktop.
+// Clicking a control gives it the keyboard, as on the desktop; but not in the
+// panel, whose keys are the game's: a clicked "Load" must not take its Enter.
 static void NoteClick(PlatDialog* d, PlatControl& c) {
-  if (ImGui::IsItemActivated()) PlatDlgSetFocusItem(d, c.desc.nId);
+  if (ImGui::IsItemActivated() && !(d->pDesc->nFlags & DLG_CHILD)) PlatDlgSetFocusItem(d, c.desc.nId);
 }
 
 // The list's keys come through the dialog's own keyboard handling (PlatDlgKey).
@@ -302,7 +303,8 @@ static void DrawControl(PlatDialog* d, PlatControl& c, float fTop, bool bFocused
   // The control with the keyboard wears a ring, as on the desktop.
   if (bFocused && k.nKind != CTL_EDIT) {
     bool bWhole = k.nKind == CTL_LIST;  // the table's own item is not its whole rectangle
-    ImVec2 a = bWhole ? at : ImGui::GetItemRectMin(), b = bWhole ? ImVec2(at.x + size.x, at.y + size.y) : ImGui::GetItemRectMax();
+    ImVec2 a = bWhole ? at : ImGui::GetItemRectMin();
+    ImVec2 b = bWhole ? ImVec2(at.x + size.x, at.y + size.y) : ImGui::GetItemRectMax();
     ImGui::GetWindowDrawList()->AddRect(ImVec2(a.x - 1, a.y - 1), ImVec2(b.x + 1, b.y + 1),
                                         ImGui::GetColorU32(ImGuiCol_NavHighlight));
   }

@@ -263,6 +263,13 @@ TEST_F(DialogTest, TabMovesTheFocusAndEnterActsOnIt) {
     EXPECT_EQ(seen[0].nId, c.want.nId);
     EXPECT_EQ(seen[0].nCode, c.want.nCode);
   }
+  // Alt+Enter is the program's command, not the focused button's.
+  PlatDlgSetFocusItem(d, ID_OK);
+  seen.clear();
+  PlatMsg altEnter = KeyFor(d, PK_RETURN);
+  altEnter.bAlt = true;
+  EXPECT_TRUE(PlatIsDialogMessage(d, altEnter));
+  EXPECT_TRUE(seen.empty());
   // A child dialog (the panel) has no focused control until Tab: Space there clicks nothing.
   PlatDialog* child = PlatDialogCreate(&childDesc, Recorder, nullptr);
   EXPECT_EQ(PlatDlgFocusItem(child), 0);

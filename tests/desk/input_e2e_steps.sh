@@ -61,9 +61,9 @@ input_e2e_keys() {
 }
 
 # The Game Input dialog (212 x 196 dialog units: 318 x 318 pixels) opens
-# centred in the client area, with its caption bar above. The dialogs are
-# translucent over the running game, so only their bright text is compared,
-# and the list's rows are found from its text lines (whatever the font).
+# centred in the client area, with its caption bar above. The text is
+# smoothed into its background, so only its bright pixels are compared, and
+# the list's rows are found from its text lines (whatever the font).
 GI_W=318
 gi_left() { echo $(((W - GI_W) / 2)); }
 gi_top() { echo $(((H - GI_W) / 2)); }
