@@ -255,6 +255,15 @@ static void DrawControl(PlatDialog* d, PlatControl& c, float fTop, bool bFocused
       break;
     }
     case CTL_LABEL:
+      // A text taller than its control (a long report in a box) scrolls.
+      if (ImGui::CalcTextSize(c.sText.c_str(), nullptr, false, size.x).y > size.y) {
+        ImGui::BeginChild("##text", size);
+        ImGui::PushTextWrapPos(0.0f);
+        ImGui::TextUnformatted(c.sText.c_str());
+        ImGui::PopTextWrapPos();
+        ImGui::EndChild();
+        break;
+      }
       ImGui::PushTextWrapPos(pos.x + size.x);
       ImGui::TextUnformatted(c.sText.c_str());
       ImGui::PopTextWrapPos();

@@ -11,6 +11,7 @@ namespace {
 
 // Dialog units: margins, the text's width limits, one line of text, a button.
 constexpr int MARGIN = 7, TEXT_MIN_W = 110, TEXT_MAX_W = 280, LINE_H = 9, BUTTON_W = 50, BUTTON_H = 14, GAP = 4;
+constexpr int CAPTION_H = 18;  // pixels: a dialog's caption bar, at most
 // Width of an average character of the dialogs' face (a little over its mean,
 // so that an estimated line is never longer than the drawn one).
 constexpr int CHAR_W_NUM = 9, CHAR_W_DEN = 2;
@@ -38,17 +39,15 @@ int BoxProc(PlatDialog* d, int nMsg, int nId, int nCode) {
   return 0;
 }
 
-// Estimated lines of the text wrapped at nWidth dialog units.
+// Estimated lines of the text wrapped at nWidth dialog units; a final newline ends the last line.
 int TextLines(const char* sz, int nWidth) {
   int nPerLine = std::max(1, nWidth * CHAR_W_DEN / CHAR_W_NUM);
   int nLines = 0;
-  for (const char* p = sz;;) {
+  for (const char* p = sz; *p;) {
     const char* e = std::strchr(p, '\n');
     int n = int(e ? e - p : std::strlen(p));
-    if (n || !e) nLines += std::max(1, (n + nPerLine - 1) / nPerLine);  // a final newline adds no line
-    if (!e) break;
-    p = e + 1;
-    if (!*p) break;
+    nLines += std::max(1, (n + nPerLine - 1) / nPerLine);
+    p += e ? n + 1 : n;
   }
   return std::max(1, nLines);
 }
@@ -71,6 +70,11 @@ int PlatDialogMessageBox(const char* szText, const char* szCaption, int nFlags) 
   int nButtons = bYesNo ? 2 : 1;
   int nTextW = std::clamp(LongestLine(szText) * CHAR_W_NUM / CHAR_W_DEN + 1, TEXT_MIN_W, TEXT_MAX_W);
   int nTextH = TextLines(szText, nTextW) * LINE_H;
+  // A long text scrolls in a box that fits the window, caption bar included.
+  int nClientW = 0, nClientH = 0;
+  PlatClientSize(&nClientW, &nClientH);
+  int nMaxTextH = (nClientH - 2 * CAPTION_H) * 8 / 13 - 3 * MARGIN - BUTTON_H;
+  if (nMaxTextH >= 2 * LINE_H) nTextH = std::min(nTextH, nMaxTextH);
   int w = std::max(nTextW, nButtons * BUTTON_W + (nButtons - 1) * GAP) + 2 * MARGIN;
   int y = MARGIN + nTextH + MARGIN;
   int h = y + BUTTON_H + MARGIN;

@@ -9,7 +9,7 @@
 #                      preset is undone
 #   box_e2e_gamelist   the game list from the keyboard: Down to Mega Man, Enter
 #                      starts it; End, Enter: a game whose zip is missing, its
-#                      boxes answered with Enter, and no game runs
+#                      boxes answered from the keyboard, and no game runs
 
 # White where the caption bar of the dialog that has the keyboard is (ImGui's
 # active title colour; an inactive one is darker and stays black).
@@ -86,7 +86,7 @@ table_row() {  # short name -> 0-based row, or nothing
 
 box_e2e_gamelist() {
   xdotool windowfocus "$WIN" 2>/dev/null
-  local ROW i LIST
+  local ROW i LIST BOX_TOP
   ROW=$(table_row megaman)
   [ -n "$ROW" ] || fail "megaman is not in the game table's ROM list"
   LIST=${DW}x250+$DX+$((DY + 20))
@@ -111,9 +111,17 @@ box_e2e_gamelist() {
   differ list_top_rows list_end_rows || fail "End did not scroll the game list"
   key Return
   sleep 1
-  # The ROM check's verdict, a question with No as its default: Enter.
+  # The ROM check's verdict, a question with No as its default: Tab, Enter
+  # (Yes) shows the details, which fit the window; Enter.
   shot box_verdict
   [ -n "$(active_title_top box_verdict)" ] || fail "no box with the ROM check's verdict (see box_verdict.png)"
+  key Tab
+  key Return
+  sleep 0.5
+  shot box_detail
+  BOX_TOP=$(active_title_top box_detail)
+  [ -n "$BOX_TOP" ] && [ "$BOX_TOP" -ge 0 ] || fail "no box with the ROM check's details (see box_detail.png)"
+  differ box_verdict box_detail || fail "Yes to the verdict's question showed no details"
   key Return
   sleep 0.5
   # Then the failed start, in a box with its text and OK: Enter.

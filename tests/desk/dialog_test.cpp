@@ -355,6 +355,22 @@ TEST_F(DialogTest, MessageBoxShowsTheCallersTextAndButtons) {
   PlatWindowDestroy();
 }
 
+TEST_F(DialogTest, ALongTextGivesABoxThatFitsTheWindow) {
+  static int nBoxH = 0;
+  PlatWindowCreate(false, [](const PlatMsg& m) -> int {
+    if (m.nKind != MSG_ENTERIDLE) return 0;
+    nBoxH = PlatDialogHeight(PlatDialogList().back());
+    PlatDlgKey(PlatDialogList().back(), PK_RETURN);
+    return 0;
+  });
+  std::string sText;
+  for (int i = 0; i < 100; i++) sText += "sf2t_" + std::to_string(i) + ".bin is missing\n";
+  EXPECT_EQ(PlatDialogMessageBox(sText.c_str(), "Quarnel Error", MB_OK), ID_OK);
+  EXPECT_GT(nBoxH, 200);                 // room for many lines: the rest scrolls
+  EXPECT_LE(nBoxH + 18, fake.nClientH);  // with its caption bar, inside the window
+  PlatWindowDestroy();
+}
+
 TEST_F(DialogTest, QuitWhileABoxIsOpenAnswersItAndStaysForTheMainLoop) {
   PlatWindowCreate(false, CountIdle);
   PlatPostQuit();
