@@ -224,16 +224,6 @@ int AppFramesToRun(int nDue) {
 }
 
 int AppPace() {
-  // A box opened from within a frame keeps pacing in its own loop: no frame may run inside that frame.
-  static bool bPacing = false;
-  if (bPacing) {
-    PlatSleep(2);
-    return 0;
-  }
-  struct Hold {
-    Hold() { bPacing = true; }
-    ~Hold() { bPacing = false; }
-  } hold;
   if (bDSoundPlaying) {
     DSoundPump();
     return 0;
