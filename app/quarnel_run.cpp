@@ -187,7 +187,7 @@ int Run(const Options& o) {
     nMorvSamplesPerFrame = (300 + o.nRate * 10) / 600;  // 60.0 frames per second, rounded as the audio output does
     Sound.assign(static_cast<size_t>(nMorvSamplesPerFrame) * 2, 0);
   }
-  if (RomSetStartDriver()) {
+  if (RomSetStartDriver(false)) {  // nobody answers the verdict's question: its details follow
     MorvDrvStop();
     char sz[160];
     std::snprintf(sz, sizeof sz, "There was an error starting '%s'.\n", MorvDrvText(1));

@@ -4,10 +4,15 @@
 //
 //   RomSetStartDriver();   // check the active driver's set, show the verdict, MorvDrvStart
 //
-// The zips are szAppRomPath + each of the driver's zip names. A ROM is found
-// by name (folders in entry names ignored, letter case too) or else by CRC,
-// in any of the set's zips; a later zip may supply a better copy.
+// The zips are szAppRomPath + each of the driver's zip names, then today's
+// names of its set and of that set's parent (MorvDrvTodaySet) + ".zip", each
+// zip once. In each zip a ROM is a file with one of its names (ours or
+// today's; folders in entry names and letter case ignored) and its CRC, else
+// any file with its CRC, else a file with one of its names; a later zip may
+// supply a better copy.
 #pragma once
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,13 +45,15 @@ enum : int {
 };
 
 // Builds the zip list from the active driver, checks the set, shows the verdict,
-// calls MorvDrvStart and cleans up. 0 when the driver started.
-int RomSetStartDriver();
+// calls MorvDrvStart and cleans up. 0 when the driver started. bAsk false is
+// for a program with nobody to answer the verdict's question: the detail text
+// follows the verdict instead.
+int RomSetStartDriver(bool bAsk = true);
 
 // The steps of RomSetStartDriver, for callers that show the verdict themselves.
 int RomSetPaths();  // the zip list for the active driver
 int RomSetCheck();  // statuses, verdict and texts; installs AppRomLoader. 1: no ROMs
-int RomSetShowVerdict();
+int RomSetShowVerdict(bool bAsk = true);
 int RomSetDone();   // closes the zip, removes the loader, frees the statuses and the list
 
 int AppRomLoader(u8* pDest, int* pnWrote, int i);
@@ -56,3 +63,22 @@ int RomSetVerdict();
 u8 RomSetState(int i);
 const std::string& RomSetSummary();
 const std::string& RomSetDetail();
+
+// What the zips hold of the active driver's set, from the same lookup on the
+// zips' directories alone (no data is read): every ROM in good order, some
+// ROM missing or different, or nothing of the set at all.
+enum : int { ROMSET_HAVE_OK = 0, ROMSET_HAVE_INCOMPLETE = 1, ROMSET_HAVE_MISSING = 2 };
+
+// The directories of the zips, each read once while the cache lives (a zip
+// serves several games).
+class RomDirCache {
+ public:
+  // The zip's entries, or null when it cannot be read.
+  const std::vector<ArcEntry>* List(const std::string& sPath);
+
+ private:
+  std::map<std::string, std::optional<std::vector<ArcEntry>>> Lists_;
+};
+
+int RomSetHave(RomDirCache& Cache);
+const char* RomSetHaveText(int nHave);  // "ok", "incomplete", "missing"

@@ -9,6 +9,7 @@
 #include "config.h"
 #include "host.h"
 #include "quarnel_icon.h"
+#include "romcheck.h"
 #include "video/vid.h"
 
 PlatDialog* pPanel = nullptr;
@@ -255,12 +256,15 @@ static int SelectProc(PlatDialog* d, int nMsg, int nId, int nCode) {
     case DLG_INIT: {
       PlatDialogSetCaption(d, "Quarnel - Select Game");
       PlatListAddColumn(d, IDC_GAMELIST, "Game", 208);
-      PlatListAddColumn(d, IDC_GAMELIST, "Name", 176);
+      PlatListAddColumn(d, IDC_GAMELIST, "Name", 96);  // short names: room for "ROMs" in the same width
+      PlatListAddColumn(d, IDC_GAMELIST, "ROMs", 80);
+      RomDirCache Zips;  // what the user's zips hold, each directory read once
       u32 nWas = nMorvDrvActive;
       for (u32 i = 0; i < nMorvDrvTotal; i++) {
         nMorvDrvActive = i;
         PlatListInsert(d, IDC_GAMELIST, int(i), MorvDrvText(1));
         PlatListSetCell(d, IDC_GAMELIST, int(i), 1, MorvDrvText(2));
+        PlatListSetCell(d, IDC_GAMELIST, int(i), 2, RomSetHaveText(RomSetHave(Zips)));
       }
       nMorvDrvActive = nWas;
       return 0;

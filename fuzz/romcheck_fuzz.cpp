@@ -1,5 +1,6 @@
 // The ROM check and the zip loader on any zip file: the input is the game's
-// zip, checked against a small ROM list and then loaded.
+// zip, looked at as the game list does, checked against a small ROM list and
+// then loaded.
 #include <cstdint>
 
 #include "config.h"
@@ -32,6 +33,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p, size_t n) {
   FuzzWriteFile("roms/test.zip", p, n);
+  RomDirCache Zips;  // the game list's look at the same zip
+  RomSetHave(Zips);
   RomSetStartDriver();
   MorvDrvStop();
   return 0;

@@ -102,6 +102,10 @@ int MorvDrvStop();
 int MorvDrvRunFrame();
 int MorvDrvScanState(int nAction, int* pnMin);
 int MorvDrvPaletteDirty();
+// The names that today's catalogues give the game's ROM set and its parent
+// (zips SET.zip and PARENT.zip). *pszParent is "" (never null) when the set
+// is a parent itself. 1 when no driver is selected or the game has none.
+int MorvDrvTodaySet(const char** pszSet, const char** pszParent);
 
 // Helpers for drivers.
 int MorvRomRead(u8* pDest, int i, int nGap);

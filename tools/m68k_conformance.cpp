@@ -5,9 +5,9 @@
 //
 // One line per file, then "N passed, N failed" over register and memory
 // results. Tests with address-error transactions are skipped: this core raises
-// no address errors. Cycle counts are a figure of their own; the rows where
-// the core charges other counts than the reference on purpose (and exception
-// entries, which charge the core's own table) are counted apart.
+// no address errors. Cycle counts are a figure of their own; the rows that the
+// core's timing tables mark Off (and exception entries, which charge the
+// core's own table) are counted apart.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cpu/m68k/m68k.h"
+#include "cpu/m68k/m68k_core.h"
 
 namespace {
 
@@ -103,22 +104,6 @@ u16 Peek16(u32 a) {
   u16 v;
   std::memcpy(&v, ram + (a & 0xFFFFFE), 2);
   return v;
-}
-
-// The rows where the core's count differs from the reference on purpose.
-bool ListedCycleRow(u16 op) {
-  const u32 mode = (op >> 3) & 7, reg = op & 7;
-  const bool dReg = mode == 0;
-  if ((op & 0xC000) == 0 && (op & 0x3000) && ((op >> 6) & 7) == 0 && (op & 0x3F) == 0x3C) return true;  // MOVE #,Dn
-  if ((op & 0xF1FF) == 0xD07C) return true;                                                             // ADD.W #,Dn
-  const bool ai = mode == 2, di = mode == 5, al = mode == 7 && reg == 1;
-  if ((op & 0xF1C0) == 0x41C0 && (ai || di || al)) return true;  // LEA
-  if ((op & 0xFFC0) == 0x4EC0 && (ai || al)) return true;        // JMP
-  if ((op & 0xFFC0) == 0x4E80 && (ai || al)) return true;        // JSR
-  if ((op & 0xF0C0) == 0xC0C0 || (op & 0xF0C0) == 0x80C0) return true;  // MUL, DIV
-  if (op == 0x4E70) return true;                                 // RESET
-  if ((op & 0xFFC0) == 0x4AC0 && !dReg && op != 0x4AFC) return true;    // TAS <mem>
-  return false;
 }
 
 // Where the core departs from the 68000 by design: a short branch with
@@ -212,7 +197,7 @@ bool Run(const Test& t, bool& cyclesOk, bool& listed, std::string& why) {
     }
     took = vec != 0 && (vec & 0xFFFFFF) == r.nPc;
   }
-  listed = took || ListedCycleRow(u16(t.in.prefetch[0]));
+  listed = took || m68k::TimingIsOff(t.in.prefetch[0]);
   if (!cyclesOk) {
     std::snprintf(buf, sizeof buf, " cycles %d want %u", done, t.cycles);
     why += buf;

@@ -1,8 +1,12 @@
 // The game table: seventeen CPS-1 games in five families. Within a family only
 // the texts, the zip list and the ROM list differ; a game's ROM list is its
-// family's full list with the rows that differ patched in.
+// family's full list with the rows that differ patched in. Today's names of
+// each game's set and files come from today.tsv, made into cps_today.h when
+// the library is built.
 #include <array>
+#include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "cps.h"
 
@@ -119,13 +123,13 @@ constexpr RomDiff kDaimakaiDiff[] = {
 constexpr RomDiff kRockmanjDiff[] = {{0, "rcm23a.bin", 0xEFD96CB2}, {1, "rcm22a.bin", 0x8729A689}, {2, "rcm21a.bin", 0x517CCDE2}};
 
 template <const auto& Diff>
-void ApplyDiff(RomRow& r, u32 i) {
+constexpr void ApplyDiff(RomRow& r, u32 i) {
   for (const RomDiff& d : Diff)
     if (d.nIndex == i) r = {d.szName, r.nLength, d.nCrc32, r.nKind};
 }
 
 template <const auto& Full, const auto& Base, const auto& Own>
-bool FindRom(RomRow& r, u32 i) {
+constexpr bool FindRom(RomRow& r, u32 i) {
   if (i >= std::size(Full)) return false;
   r = Full[i];
   ApplyDiff<Base>(r, i);
@@ -141,11 +145,72 @@ int RomInfo(MorvRomDesc* pDesc, u32 i) {
   return 0;
 }
 
-template <const auto& Full, const auto& Base, const auto& Own>
+// ---------------------------------------------------------------------------
+// Today's names: the set that today's catalogues give each game, its parent,
+// and the files of that set and of its parent that hold each ROM. They are
+// the ROMs' other names (alias 1 and on), so a zip made under today's names is
+// read like one of ours.
+
+struct TodayRom {
+  const char* szRom;  // our name
+  u32 nLength, nCrc32;
+  const char* szInSet;     // null: not in today's set
+  const char* szInParent;  // null: not in its parent
+};
+struct TodayGame {
+  const char* szGame;  // our short name
+  const char* szSet;
+  const char* szParent;  // the set itself when it is a parent
+  u32 nFirst, nCount;    // its rows of kTodayRoms
+};
+#include "cps_today.h"
+
+constexpr u32 TodayGameIndex(std::string_view sGame) {
+  for (u32 g = 0; g < std::size(kTodayGames); g++)
+    if (sGame == kTodayGames[g].szGame) return g;
+  return ~0u;
+}
+
+constexpr const TodayRom* TodayRomOf(u32 nGame, const RomRow& r) {
+  const TodayGame& g = kTodayGames[nGame];
+  for (u32 k = g.nFirst; k < g.nFirst + g.nCount; k++)
+    if (std::string_view(kTodayRoms[k].szRom) == r.szName && kTodayRoms[k].nCrc32 == r.nCrc32) return &kTodayRoms[k];
+  return nullptr;
+}
+
+// Every ROM of the game has its row of today's names, and no row is left over.
+template <const auto& Full, const auto& Base, const auto& Own, u32 nGame>
+constexpr bool TodayRowsMatch() {
+  if (nGame >= std::size(kTodayGames)) return false;
+  u32 nRoms = 0;
+  RomRow r{};
+  for (u32 i = 0; FindRom<Full, Base, Own>(r, i); i++) {
+    if (!r.nKind) continue;
+    const TodayRom* t = TodayRomOf(nGame, r);
+    if (!t || t->nLength != r.nLength) return false;
+    nRoms++;
+  }
+  return nRoms == kTodayGames[nGame].nCount;
+}
+
+// Alias 0 is our name, then the name in today's set and the name in its
+// parent, each only when it is another name.
+template <const auto& Full, const auto& Base, const auto& Own, u32 nGame>
 int RomName(const char** pszName, u32 i, int nAka) {
+  static_assert(TodayRowsMatch<Full, Base, Own, nGame>(), "today.tsv and the game's ROM list differ");
   RomRow r;
-  if (nAka != 0 || !FindRom<Full, Base, Own>(r, i)) return 1;
-  if (pszName) *pszName = r.szName;
+  if (nAka < 0 || !FindRom<Full, Base, Own>(r, i)) return 1;
+  const char* Names[3] = {r.szName};
+  int n = 1;
+  if (const TodayRom* t = TodayRomOf(nGame, r)) {
+    for (const char* sz : {t->szInSet, t->szInParent}) {
+      bool bNew = sz != nullptr;
+      for (int k = 0; bNew && k < n; k++) bNew = std::strcmp(Names[k], sz) != 0;
+      if (bNew) Names[n++] = sz;
+    }
+  }
+  if (nAka >= n) return 1;
+  if (pszName) *pszName = Names[nAka];
   return 0;
 }
 
@@ -273,7 +338,7 @@ constexpr Family kFfightFamily = {ListItem<kFfightInputs, MorvInputDesc>, Ffight
 #define GAME(name, full, zips, family, roms, base, own)                                      \
   MorvDriverEntry {                                                                          \
     name, full, name, ListItem<zips, const char*>, RomInfo<roms, base, own>,                 \
-        RomName<roms, base, own>, family.InputInfo, family.Start, family.Stop, family.RunFrame, \
+        RomName<roms, base, own, TodayGameIndex(name)>, family.InputInfo, family.Start, family.Stop, family.RunFrame, \
         CpsAreaScan, &bCpsRecalcPal, 384, 224                                                \
   }
 
@@ -328,6 +393,17 @@ const MorvDriverEntry* pMorvDriver[MORV_DRIVER_COUNT] = {
     &kDrivers[6],  &kDrivers[7],  &kDrivers[8],  &kDrivers[9],  &kDrivers[10], &kDrivers[11],
     &kDrivers[12], &kDrivers[13], &kDrivers[14], &kDrivers[15], &kDrivers[16],
 };
+
+// The library operation of morv.h; the names live with the table.
+int MorvDrvTodaySet(const char** pszSet, const char** pszParent) {
+  if (nMorvDrvActive >= MORV_DRIVER_COUNT) return 1;
+  const u32 g = TodayGameIndex(pMorvDriver[nMorvDrvActive]->szShortName);
+  if (g >= std::size(kTodayGames)) return 1;
+  const TodayGame& t = kTodayGames[g];
+  if (pszSet) *pszSet = t.szSet;
+  if (pszParent) *pszParent = std::strcmp(t.szParent, t.szSet) == 0 ? "" : t.szParent;
+  return 0;
+}
 
 int Sf2SoundKind(int nCode) { return SoundKind<kSf2Music>(nCode); }
 int GhoulsSoundKind(int nCode) { return SoundKind<kGhoulsMusic>(nCode); }

@@ -4,8 +4,10 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <zip.h>
+#include <sys/wait.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +49,24 @@ inline std::string ReadFile(const std::string& sPath) {
 }
 inline void WriteFile(const std::string& sPath, const std::string& sData) {
   std::ofstream(sPath, std::ios::binary) << sData;
+}
+
+struct Result {
+  int nStatus;
+  std::string sOut;
+};
+
+// Runs a shell command; its standard error is captured with its standard output.
+inline Result RunCommand(const std::string& sCmd) {
+  FILE* p = popen((sCmd + " 2>&1").c_str(), "r");
+  Result r{-1, ""};
+  if (!p) return r;
+  char buf[512];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.sOut.append(buf, n);
+  const int s = pclose(p);
+  r.nStatus = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  return r;
 }
 
 inline u32 Crc(const std::vector<u8>& v) {

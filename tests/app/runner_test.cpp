@@ -8,24 +8,10 @@
 
 namespace {
 
-struct Result {
-  int nStatus;
-  std::string sOut;
-};
+using apptest::Result;
 
 // Runs quarnel-run with the arguments; standard error is captured with standard output.
-Result RunTool(const std::string& sArgs) {
-  const std::string sCmd = std::string(QUARNEL_RUN) + " " + sArgs + " 2>&1";
-  FILE* p = popen(sCmd.c_str(), "r");
-  Result r{-1, ""};
-  if (!p) return r;
-  char buf[512];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.sOut.append(buf, n);
-  const int s = pclose(p);
-  r.nStatus = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-  return r;
-}
+Result RunTool(const std::string& sArgs) { return apptest::RunCommand(std::string(QUARNEL_RUN) + " " + sArgs); }
 
 TEST(QuarnelRun, EmptyRomFolderFailsWithTheRomCheckMessages) {
   apptest::ScratchDir dir;

@@ -1,6 +1,7 @@
 // The window's sizing rule and title, the panel's controls and the game list.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "front_fixture.h"
@@ -148,6 +149,8 @@ int GameListUser(const PlatMsg& m) {
   EXPECT_EQ(PlatListCount(d, 1000), 17);
   EXPECT_STREQ(PlatListCell(d, 1000, 4, 0), "Mega Man - The Power Battle (Asia) ");
   EXPECT_STREQ(PlatListCell(d, 1000, 4, 1), "megaman");
+  // The ROMs column: the test cartridge's megaman.zip, when built, holds every file.
+  EXPECT_STREQ(PlatListCell(d, 1000, 4, 2), std::filesystem::exists("roms/megaman.zip") ? "ok" : "missing");
   if (nGameListRow >= 0) PlatListSelect(d, 1000, nGameListRow, true);
   PlatPost(PlatDialogMessage(d, DLG_COMMAND, nGameListAction, BN_CLICKED));
   return 0;

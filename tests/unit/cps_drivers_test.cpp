@@ -75,7 +75,6 @@ TEST(GameTable, ListLengthsAndEnds) {
     EXPECT_EQ(d.RomInfo(nullptr, c.nRoms), 1) << c.szGame;
     const char* sz = nullptr;
     EXPECT_EQ(d.RomName(&sz, c.nRoms, 0), 1) << c.szGame;
-    EXPECT_EQ(d.RomName(&sz, 0, 1), 1) << c.szGame << ": only alias 0 exists";
     EXPECT_EQ(d.InputInfo(nullptr, c.nInputs - 1), 0) << c.szGame;
     EXPECT_EQ(d.InputInfo(nullptr, c.nInputs), 1) << c.szGame;
     EXPECT_EQ(d.ZipName(nullptr, c.nZips - 1), 0) << c.szGame;
@@ -101,6 +100,50 @@ TEST(GameTable, RecordsCommonToAll) {
   const char* sz = nullptr;
   pMorvDriver[Index("sf2v004")]->ZipName(&sz, 1);
   EXPECT_STREQ(sz, "sf2t.zip");
+}
+
+// Today's names of a ROM are its other names; a name that repeats an earlier
+// one is not given twice, and the list ends at the first missing alias.
+TEST(GameTable, TodaysNamesAreAliases) {
+  struct Case { const char* szGame; u32 i; const char* Names[4]; };
+  const Case cases[] = {
+      {"sf2ce", 0, {"23", "s92e_23a.8f"}},                  // only in today's set
+      {"sf2ce", 3, {"01", "s92-1m.3a"}},                    // the same name in set and parent
+      {"sf2cej", 4, {"03", "s92_02.4a", "s92-3m.5a"}},      // other names in set and parent
+      {"daimakai", 4, {"ghl17.bin", "dm-17.7j"}},           // only in the parent
+      {"sf2ceub", 2, {"21t"}},                              // in neither
+      {"ffight", 0, {"ff30-36.bin", "ff_36.11f"}},
+      {"megaman", 3, {""}},                                 // the empty row
+  };
+  for (const Case& c : cases) {
+    const MorvDriverEntry& d = *pMorvDriver[Index(c.szGame)];
+    int a = 0;
+    for (; a < 4 && c.Names[a]; a++) {
+      const char* sz = nullptr;
+      ASSERT_EQ(d.RomName(&sz, c.i, a), 0) << c.szGame << " " << c.i << " alias " << a;
+      EXPECT_STREQ(sz, c.Names[a]) << c.szGame << " " << c.i << " alias " << a;
+    }
+    EXPECT_EQ(d.RomName(nullptr, c.i, a), 1) << c.szGame << " " << c.i << " alias " << a;
+    EXPECT_EQ(d.RomName(nullptr, c.i, -1), 1);
+  }
+}
+
+TEST(GameTable, TodaysSetNames) {
+  struct Case { const char* szGame; const char* szSet; const char* szParent; };
+  const Case cases[] = {
+      {"daimakai", "daimakai", "ghouls"}, {"ffight", "ffight", ""},       {"ghouls", "ghouls", ""},
+      {"megaman", "megamana", "megaman"}, {"sf2", "sf2eb", "sf2"},         {"sf2ce", "sf2ceea", "sf2ce"},
+      {"sf2tj", "sf2hfj", "sf2hf"},       {"sf2t", "sf2hfu", "sf2hf"},     {"sf2cej", "sf2cejb", "sf2ce"},
+  };
+  for (const Case& c : cases) {
+    nMorvDrvActive = Index(c.szGame);
+    const char *szSet = nullptr, *szParent = nullptr;
+    ASSERT_EQ(MorvDrvTodaySet(&szSet, &szParent), 0) << c.szGame;
+    EXPECT_STREQ(szSet, c.szSet);
+    EXPECT_STREQ(szParent, c.szParent);
+  }
+  nMorvDrvActive = ~0u;
+  EXPECT_EQ(MorvDrvTodaySet(nullptr, nullptr), 1);
 }
 
 struct In {

@@ -21,7 +21,8 @@
 // What it does not do: no bus or address errors (word and long accesses at odd
 // addresses use the even address below them in mapped memory), no trace
 // exception, no prefetch queue, no per-bus-cycle timing: every instruction is
-// charged a fixed count from the 68000 timing tables. A program counter in a
+// charged a fixed count from the 68000 timing tables, kept beside the handlers
+// (m68k_ops.h), where the rows with counts of the core's own are marked Off. A program counter in a
 // page without a fetch mapping, or too near the end of a fetch-mapped block to
 // hold a whole instruction, is never read past the block: words outside it
 // read as 0, and an opcode word outside it raises the illegal-instruction

@@ -29,6 +29,22 @@ inline u32& A(u32 r) { return M68kLive.nReg[8 + r]; }
 inline u32& PC() { return M68kLive.nPc; }
 inline void Charge(int n) { nM68kCyclesLeft -= n; }
 
+// A count of the timing tables beside the handlers. Off marks the rows where
+// this core's count differs on purpose from what a 68000 takes (each table
+// says why); the registration carries the mark into the dispatch table's
+// timing marks (TimingIsOff), which the conformance runner reads.
+struct Cycles {
+  int n = 0;
+  bool bOff = false;
+  constexpr Cycles(int c = 0) : n(c) {}
+};
+constexpr Cycles Off(int n) {
+  Cycles c(n);
+  c.bOff = true;
+  return c;
+}
+inline void Charge(Cycles c) { Charge(c.n); }
+
 // --- Memory through the current map ---------------------------------------------
 
 inline u16 Load16(const u8* p) { u16 v; std::memcpy(&v, p, 2); return v; }
@@ -129,6 +145,15 @@ bool CheckIrq();              // takes a pending interrupt the mask admits
 void Rebase(u32 a);           // PC = a with the fetch base and window for it
 void Jump(u32 a);             // PC = a, new fetch base when the bank changes
 void BuildTable();
+// Enters h in tbl (65,536 entries) at every opcode word that matches the
+// pattern (m68k_table.cpp gives the notation). The entries must be empty (null); with bOver they must
+// instead hold what a wider pattern entered, the overlaps the registration
+// declares. Returns the number of entries that break the rule; a debug build
+// asserts that there are none.
+int Enter(Handler* tbl, const char* pat, Handler h, bool bOver = false, int src = -1, int dst = -1);
+// Whether the handler of op charges a count marked Off in its timing table
+// (once M68kInit has built the table).
+bool TimingIsOff(u32 op);
 void Execute();               // the instruction loop of one run
 
 }  // namespace m68k

@@ -37,6 +37,16 @@ constexpr int kEaTimes[2][kModes] = {{0, 0, 4, 4, 6, 8, 10, 8, 12, 8, 10, 4},
 template <int M, int S>
 constexpr int kEaCycles = kEaTimes[S == 4][M];
 
+// The handlers' timing tables: cycles by size (rows: byte, word, long) and
+// addressing mode (columns in Mode order: Dn, An, (An), (An)+, -(An), d16(An),
+// d8(An,Xn), xxx.W, xxx.L, d16(PC), d8(PC,Xn), #imm); 0 where the pair does
+// not exist. A table by mode alone is a Cycles[kModes].
+using ModeSize = Cycles[3][kModes];
+template <int S, int M>
+constexpr Cycles At(const ModeSize& t) {
+  return t[S == 4 ? 2 : S - 1][M];
+}
+
 constexpr bool IsProgram(int m) { return m == Pcd || m == Pcx; }
 
 // Brief extension word: d8 + Xn (word or long index).
