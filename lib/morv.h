@@ -27,8 +27,10 @@ using s64 = std::int64_t;
 enum : u32 { ROM_GRAPHICS = 0x01, ROM_SOUND = 0x02, ROM_ESSENTIAL = 0x10 };
 // Input kinds (MorvInputDesc::nKind).
 enum : u32 { INPUT_CONTROL = 0, INPUT_ANALOG = 1, INPUT_SETTING = 2 };
-// Area-scan action bits.
-enum : int { SCAN_READ = 1, SCAN_WRITE = 2, SCAN_VOLATILE = 4, SCAN_NVRAM = 8 };
+// Area-scan action bits. SCAN_FULL, with SCAN_VOLATILE, adds what .qs files
+// leave out (end-of-frame snapshots, sprite buffers, the sound chips' inner
+// state): enough for a run to go on frame for frame and sample for sample.
+enum : int { SCAN_READ = 1, SCAN_WRITE = 2, SCAN_VOLATILE = 4, SCAN_NVRAM = 8, SCAN_FULL = 0x10 };
 
 struct MorvRomDesc {
   u32 nLength;

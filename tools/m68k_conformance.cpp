@@ -4,10 +4,11 @@
 //   m68k-conformance DIR [--limit K] [--verbose]
 //
 // One line per file, then "N passed, N failed" over register and memory
-// results. Tests with address-error transactions are skipped: this core raises
-// no address errors. Cycle counts are a figure of their own; the rows that the
-// core's timing tables mark Off (and exception entries, which charge the
-// core's own table) are counted apart.
+// results of every test. Cycle counts are a figure of their own; the rows
+// that the core's timing tables mark Off (and exception entries, which charge
+// the core's own table) are counted apart, and the tests whose instruction
+// ends in an address error (their transactions show one) have a cycle figure
+// of their own too.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -116,7 +117,7 @@ bool Departure(u16 op) { return (op & 0xF000) == 0x6000 && (op & 0xFF) == 0xFF; 
 bool RunsOn(u16 op, u32 sr) { return op == 0x4E70 && (sr & 0x2000); }
 
 struct Totals {
-  int passed = 0, failed = 0, skipped = 0, departures = 0, cycOk = 0, cycListed = 0, cycBad = 0;
+  int passed = 0, failed = 0, departures = 0, cycOk = 0, cycListed = 0, cycBad = 0, aeCycOk = 0, aeCycBad = 0;
 };
 
 // Runs one test; returns true when registers and memory match.
@@ -227,10 +228,6 @@ int RunFile(const std::filesystem::path& path, int limit, bool verbose, Totals& 
       std::printf("%s: truncated at test %u\n", path.filename().c_str(), i);
       break;
     }
-    if (test.addressError) {
-      t.skipped++;
-      continue;
-    }
     if (Departure(u16(test.in.prefetch[0]))) {
       t.departures++;
       continue;
@@ -239,23 +236,28 @@ int RunFile(const std::filesystem::path& path, int limit, bool verbose, Totals& 
     std::string why;
     const bool ok = Run(test, cyc, listed, why);
     (ok ? t.passed : t.failed)++;
-    if (cyc) t.cycOk++;
+    if (test.addressError) (cyc ? t.aeCycOk : t.aeCycBad)++;
+    else if (cyc) t.cycOk++;
     else if (listed) t.cycListed++;
     else t.cycBad++;
-    if (verbose && (!ok || (!cyc && !listed)) && shown < 8) {
+    if (verbose && (!ok || (!cyc && (!listed || test.addressError))) && shown < 8) {
       std::printf("  %s:%s\n", test.name.c_str(), why.c_str());
       shown++;
     }
   }
-  std::printf("%-24s %4d passed %4d failed %4d skipped %4d departures | cycles %4d agree %4d listed %4d differ\n",
-              path.filename().c_str(), t.passed, t.failed, t.skipped, t.departures, t.cycOk, t.cycListed, t.cycBad);
+  std::printf(
+      "%-24s %4d passed %4d failed %4d departures | cycles %4d agree %4d listed %4d differ | address errors %4d agree "
+      "%4d differ\n",
+      path.filename().c_str(), t.passed, t.failed, t.departures, t.cycOk, t.cycListed, t.cycBad, t.aeCycOk,
+      t.aeCycBad);
   all.departures += t.departures;
   all.passed += t.passed;
   all.failed += t.failed;
-  all.skipped += t.skipped;
   all.cycOk += t.cycOk;
   all.cycListed += t.cycListed;
   all.cycBad += t.cycBad;
+  all.aeCycOk += t.aeCycOk;
+  all.aeCycBad += t.aeCycBad;
   return 0;
 }
 
@@ -296,7 +298,8 @@ int main(int argc, char** argv) {
   for (const auto& f : files) RunFile(f, limit, verbose, all);
   std::printf("cycles: %d agree, %d differ in the listed rows, %d differ elsewhere\n", all.cycOk, all.cycListed,
               all.cycBad);
-  std::printf("%d address-error tests skipped, %d tests of designed departures not run\n", all.skipped,
+  std::printf("address-error cycles: %d agree, %d differ\n", all.aeCycOk, all.aeCycBad);
+  std::printf("%d tests of designed departures (Bcc.S with displacement 0xFF below the 68020) not run\n",
               all.departures);
   std::printf("%d passed, %d failed\n", all.passed, all.failed);
   M68kExit();

@@ -164,3 +164,5 @@ int CpsObjInit();
 int CpsObjExit();
 int CpsObjGet();
 int CpsObjDraw(int nLevelFrom, int nLevelTo);
+// Offers both sprite buffers and which one is drawn (part of a SCAN_FULL scan).
+int CpsObjScan(int nAction);

@@ -120,3 +120,17 @@ int CpsObjDraw(int, int) {
   }
   return 0;
 }
+
+int CpsObjScan(int nAction) {
+  if (!pObjBlock) return 1;
+  int Count[2] = {ObjFrames[0].nCount, ObjFrames[1].nCount};
+  const MorvStateArea areas[] = {{pObjBlock, 2 * kEntries * 4 * sizeof(u16), "CpsObj"},
+                                 {Count, sizeof Count, "nCpsObjCount"},
+                                 {&nCpsObjCur, sizeof nCpsObjCur, "nCpsObjCur"}};
+  for (const MorvStateArea& a : areas) MorvAreaCallback(&a);
+  if (nAction & SCAN_WRITE) {
+    for (int i = 0; i < 2; i++) ObjFrames[i].nCount = std::clamp(Count[i], 0, kEntries);
+    nCpsObjCur &= 1;
+  }
+  return 0;
+}

@@ -144,13 +144,25 @@ int CpsAreaScan(int nAction, int* pnMin) {
     Area(CpsReg, CPS_REG_LEN, "CpsReg");
     Area(&nZExtra, sizeof nZExtra, "nZExtra");
     Area(&nIrqNext, sizeof nIrqNext, "nIrqNext");
-    PsndScan(nAction & (SCAN_READ | SCAN_WRITE));
+    PsndScan(nAction & (SCAN_READ | SCAN_WRITE | SCAN_FULL));
     Area(&PsndIrq, 1, "PsndIrq");
     Area(&PsndCode, 1, "PsndCode");
     Area(&PsndFade, 1, "PsndFade");
     M68kScan(nAction & (SCAN_READ | SCAN_WRITE));
+    if (nAction & SCAN_FULL) {
+      // The picture of the next frame draws from the snapshots and the sprites
+      // captured a frame before; the multiplier keeps its factors.
+      Area(CpsSavePal, CPS_SAVE_PAL_LEN, "CpsSavePal");
+      Area(CpsSaveReg, CPS_SAVE_REG_LEN, "CpsSaveReg");
+      Area(&nCpsMulA, sizeof nCpsMulA, "nCpsMulA");
+      Area(&nCpsMulB, sizeof nCpsMulB, "nCpsMulB");
+      CpsObjScan(nAction & (SCAN_READ | SCAN_WRITE));
+      PsndScanChips(nAction & (SCAN_READ | SCAN_WRITE));
+    }
     if (nAction & SCAN_WRITE) {
-      bCpsRecalcPal = 1;
+      // A full state brings the palette snapshot back, which the colour table
+      // still follows word for word: only a .qs load needs every colour anew.
+      if (!(nAction & SCAN_FULL)) bCpsRecalcPal = 1;
       // A state file is outside input: keep the restored schedule in its range
       // (the next interrupt within one period, the Z80 overshoot within a frame).
       nIrqNext = std::clamp(nIrqNext, 0, nCpsZ80IrqPeriod);

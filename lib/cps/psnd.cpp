@@ -29,6 +29,8 @@ s16* PsndOkiBuf = nullptr;
 namespace {
 
 int nBufLen = 0;  // stereo samples the two buffers were made for
+u8 YmState[YM2151_STATE_LEN];  // the chips' state as the areas carry it
+u8 OkiState[MSM6295_STATE_LEN];
 
 // A bank past the end of the program shows the program's start.
 void MapBank() {
@@ -208,8 +210,28 @@ int PsndScan(int nAction) {
     if (nZExtra < -nCpsZ80Cycles || nZExtra > nCpsZ80Cycles) nZExtra = 0;
     if (PsndZRam) MapBank();
     TimerPeriodFromRegs();
-    if (bPsndOk)
+    // A full state brings the chip's own state (PsndScanChips) instead.
+    if (bPsndOk && !(nAction & SCAN_FULL))
       for (int r = 0; r < 256; r++) YM2151WriteReg(0, r, FmReg[r]);
+  }
+  return 0;
+}
+
+int PsndScanChips(int nAction) {
+  // Without sound output the chips do not exist; the areas keep their size.
+  if ((nAction & SCAN_READ) && bPsndOk) {
+    YM2151StateSave(0, YmState);
+    MSM6295StateSave(OkiState);
+  } else if (nAction & SCAN_READ) {
+    std::memset(YmState, 0, sizeof YmState);
+    std::memset(OkiState, 0, sizeof OkiState);
+  }
+  const MorvStateArea areas[] = {
+      {&nYmStatus, 1, "nYmStatus"}, {YmState, YM2151_STATE_LEN, "YM2151"}, {OkiState, MSM6295_STATE_LEN, "MSM6295"}};
+  for (const MorvStateArea& a : areas) MorvAreaCallback(&a);
+  if ((nAction & SCAN_WRITE) && bPsndOk) {
+    YM2151StateLoad(0, YmState);
+    MSM6295StateLoad(OkiState);
   }
   return 0;
 }

@@ -38,7 +38,12 @@ int PsndChipsExit();
 int PsndExit();
 int PsndRun(int nCycles);
 int PsndRender(int nFrom, int nTo);
+// After a load the YM2151 is rebuilt from FmReg, except with SCAN_FULL, where
+// PsndScanChips brings its whole state.
 int PsndScan(int nAction);
+// What PsndScan leaves out: the status the Z80 reads and the two chips' inner
+// state (with SCAN_FULL, after PsndScan's areas).
+int PsndScanChips(int nAction);
 int PsndSync(int nFrom, int nTo);
 
 // The Z80's handlers for the unmapped pages.

@@ -1,7 +1,9 @@
 // The MSM6295: phrase table, the four ADPCM voices, the mix and the resampler.
 #include "sound/msm6295.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -99,7 +101,46 @@ void Start(u32 phrase, u32 select) {
   gStatus |= 1u << ch;
 }
 
+struct Saved {
+  Voice voice[4];
+  u32 status, pending;
+  s32 current, previous, phase;
+  u32 pad;
+};
+static_assert(sizeof(Saved) == MSM6295_STATE_LEN);
+
 }  // namespace
+
+int MSM6295StateSave(void* pDest) {
+  Saved s{};
+  std::memcpy(s.voice, gVoice, sizeof s.voice);
+  s.status = gStatus;
+  s.pending = gPending;
+  s.current = gCurrent;
+  s.previous = gPrevious;
+  s.phase = gPhase;
+  std::memcpy(pDest, &s, sizeof s);
+  return 0;
+}
+
+int MSM6295StateLoad(const void* pSrc) {
+  Saved s;
+  std::memcpy(&s, pSrc, sizeof s);
+  for (int ch = 0; ch < 4; ch++) {
+    Voice v = s.voice[ch];
+    v.signal = std::clamp<s32>(v.signal, -32768, 32767);
+    v.step = std::clamp<s32>(v.step, -8, 56);  // one adjustment past either end at most
+    v.volume = std::clamp<s32>(v.volume, 0, gVolume[0]);
+    v.output = v.volume * v.signal;  // as every step leaves it
+    gVoice[ch] = v;
+  }
+  gStatus = (s.status & 0x0F) | 0xF0;
+  gPending = s.pending & 0xFF;
+  gCurrent = std::clamp<s32>(s.current, -0x7FF0, 0x7FF0);
+  gPrevious = std::clamp<s32>(s.previous, -0x7FF0, 0x7FF0);
+  gPhase = std::clamp<s32>(s.phase, 0, gRate > 0 ? gRate + kChipRate - 1 : 0);
+  return 0;
+}
 
 int MSM6295Difference(int nStep, int nNibble) {
   return nStep >= 0 && nStep < 49 && nNibble >= 0 && nNibble < 16 ? gDiff[nStep * 16 + nNibble] : 0;

@@ -13,7 +13,8 @@
 //   MSM6295Render(buf, n);             // n mono samples at the output rate
 //
 // One chip, no bank switching: phrase addresses reach the whole ROM directly.
-// The voices are not part of saved states.
+// The board's .qs state leaves the voices out; MSM6295StateSave/Load keep them
+// with the mix and the resampler, so that a run goes on sample for sample.
 #pragma once
 #include <cstdint>
 
@@ -24,6 +25,12 @@ int MSM6295ReadStatus();
 void MSM6295Command(std::uint8_t nByte);
 // 1 without writing anything when the output rate is not positive.
 int MSM6295Render(std::int16_t* pBuf, int nLength);
+// The voices, the mix and the resampler in MSM6295_STATE_LEN bytes (host byte
+// order). A load takes any bytes: values out of the chip's ranges are held at
+// their bounds. The output rate and the ROM are not part of it.
+constexpr int MSM6295_STATE_LEN = 120;
+int MSM6295StateSave(void* pDest);
+int MSM6295StateLoad(const void* pSrc);
 
 // The chip's tables, for reference: step s and nibble n give difference
 // MSM6295Difference(s, n); volume index i gives multiplier MSM6295Volume(i).

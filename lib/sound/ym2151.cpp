@@ -96,6 +96,8 @@ struct Chip {
   u32 noiseTab[32];
   u32 lfoTab[256];
 
+  u8 reg[256];  // the last value written to each register, for the state
+
   void (*irq)(int);
   void (*port)(int);
 };
@@ -541,6 +543,9 @@ void WriteLow(Chip& c, u32 r, u32 v) {
   }
 }
 
+// With Update false a write only sets the register's fields: a state load sets
+// them all, then remakes what follows from them once per channel.
+template <bool Update>
 void WriteOperator(Chip& c, u32 r, u32 v) {
   int k = r & 0x1F, ch = r & 7;
   Operator& o = c.op[k];
@@ -548,7 +553,7 @@ void WriteOperator(Chip& c, u32 r, u32 v) {
     case 0x40:
       o.dt1Row = (v >> 4) & 7;
       o.mul = (v & 15) ? (v & 15) * 2 : 1;
-      UpdateInc(c, k);
+      if constexpr (Update) UpdateInc(c, k);
       break;
     case 0x60:
       c.tl[k] = (v & 0x7F) * 8;
@@ -557,31 +562,35 @@ void WriteOperator(Chip& c, u32 r, u32 v) {
     case 0x80:
       o.ksShift = 5 - (v >> 6);
       o.ar = v & 31;
-      UpdateRates(c, k, c.kc[ch]);
+      if constexpr (Update) UpdateRates(c, k, c.kc[ch]);
       break;
     case 0xA0:
       c.amMask[k] = (v & 0x80) ? ~0u : 0;
       c.envBaseAm = -1;
       o.d1r = v & 31;
-      UpdateRates(c, k, c.kc[ch]);
+      if constexpr (Update) UpdateRates(c, k, c.kc[ch]);
       break;
     case 0xC0:
       o.dt2 = kDt2[v >> 6];
       o.d2r = v & 31;
-      UpdateInc(c, k);
-      UpdateRates(c, k, c.kc[ch]);
+      if constexpr (Update) {
+        UpdateInc(c, k);
+        UpdateRates(c, k, c.kc[ch]);
+      }
       break;
     case 0xE0:
       o.d1l = gD1l[v >> 4];
       o.rr = v & 15;
-      UpdateRates(c, k, c.kc[ch]);
+      if constexpr (Update) UpdateRates(c, k, c.kc[ch]);
       break;
   }
 }
 
+template <bool Update = true>
 void WriteReg(Chip& c, u32 r, u32 v) {
+  c.reg[r] = static_cast<u8>(v);
   if (r < 0x20) return WriteLow(c, r, v);
-  if (r >= 0x40) return WriteOperator(c, r, v);
+  if (r >= 0x40) return WriteOperator<Update>(c, r, v);
   int ch = r & 7;
   switch (r & 0x38) {
     case 0x20: {
@@ -595,11 +604,11 @@ void WriteReg(Chip& c, u32 r, u32 v) {
     }
     case 0x28:
       c.kc[ch] = v & 0x7F;
-      UpdateChannel(c, ch);
+      if constexpr (Update) UpdateChannel(c, ch);
       break;
     case 0x30:
       c.kf[ch] = v >> 2;
-      UpdateChannel(c, ch);
+      if constexpr (Update) UpdateChannel(c, ch);
       break;
     case 0x38:
       c.pms[ch] = (v >> 4) & 7;
@@ -638,8 +647,106 @@ void Reset(Chip& c) {
     c.alg[ch] = 0;
     SetCalc(c, ch);
   }
+  std::memset(c.reg, 0, sizeof c.reg);
   WriteReg(c, 0x1B, 0);
   for (u32 r = 0x20; r < 0x100; r++) WriteReg(c, r, 0);
+}
+
+// ---- State ----
+
+// What the registers alone do not tell: phases, envelopes, feedback, LFO,
+// noise and timers. Everything else is rebuilt from the register image.
+struct Saved {
+  u8 reg[256];
+  u32 amDepth, pmDepth;  // register 0x19 sets one or the other: the image keeps only the last
+  u32 phase[32];
+  s32 level[32];
+  u32 envBase[32];
+  s32 envBaseAm;
+  s32 fb[8][2];
+  u8 state[32], key[32];
+  u32 lfoPhase;
+  s32 lfoAm, lfoPm;
+  u32 noisePhase, noiseSr;
+  s64 timerACnt, timerBCnt;
+  u32 status, irqFlag;
+  u8 csmKeyOn, csmKeyOff, pad[6];
+};
+static_assert(sizeof(Saved) == YM2151_STATE_LEN);
+
+constexpr s32 kOutMax = 8192;          // above any operator output or LFO value
+constexpr s64 kTimerMax = s64{1} << 40;  // far above any period in 16.16 samples
+
+void Save(const Chip& c, Saved& s) {
+  std::memset(&s, 0, sizeof s);
+  std::memcpy(s.reg, c.reg, sizeof s.reg);
+  s.amDepth = c.amDepth;
+  s.pmDepth = c.pmDepth;
+  std::memcpy(s.phase, c.phase, sizeof s.phase);
+  std::memcpy(s.level, c.level, sizeof s.level);
+  std::memcpy(s.envBase, c.envBase, sizeof s.envBase);
+  s.envBaseAm = c.envBaseAm;
+  for (int k = 0; k < 32; k++) {
+    s.state[k] = static_cast<u8>(c.op[k].state);
+    s.key[k] = c.op[k].key;
+  }
+  for (int ch = 0; ch < 8; ch++) {
+    s.fb[ch][0] = c.op[ch].fb[0];
+    s.fb[ch][1] = c.op[ch].fb[1];
+  }
+  s.lfoPhase = c.lfoPhase;
+  s.lfoAm = c.lfoAm;
+  s.lfoPm = c.lfoPm;
+  s.noisePhase = c.noisePhase;
+  s.noiseSr = c.noiseSr;
+  s.timerACnt = c.timerACnt;
+  s.timerBCnt = c.timerBCnt;
+  s.status = c.status;
+  s.irqFlag = c.irqFlag;
+  s.csmKeyOn = c.csmKeyOn;
+  s.csmKeyOff = c.csmKeyOff;
+}
+
+// The register image is replayed without the writes' side effects (no key-on,
+// no timer start or flag reset, no callbacks): with the running values put
+// back after it, each held in the range the chip itself keeps it in, that
+// sets every field that Reset would.
+void Load(Chip& c, const Saved& s) {
+  for (u32 r = 0x20; r < 0x100; r++) WriteReg<false>(c, r, s.reg[r]);
+  for (int ch = 0; ch < 8; ch++) UpdateChannel(c, ch);
+  for (u32 r : {0x0Fu, 0x10u, 0x11u, 0x12u, 0x18u}) WriteLow(c, r, s.reg[r]);
+  std::memcpy(c.reg, s.reg, sizeof c.reg);
+  c.test = s.reg[0x01];
+  c.lfoWave = s.reg[0x1B] & 3;
+  c.timerCtl = s.reg[0x14];
+  c.timerAOn = c.timerCtl & 0x01;
+  c.timerBOn = c.timerCtl & 0x02;
+  c.amDepth = s.amDepth;
+  c.pmDepth = s.pmDepth;
+  std::memcpy(c.phase, s.phase, sizeof c.phase);
+  std::memcpy(c.envBase, s.envBase, sizeof c.envBase);
+  c.envBaseAm = s.envBaseAm;
+  for (int k = 0; k < 32; k++) {
+    c.level[k] = std::clamp<s32>(s.level[k], 0, kEnvSilent);
+    c.op[k].key = s.key[k] != 0;
+    Enter(c, k, s.state[k] <= kAttack ? static_cast<int>(s.state[k]) : static_cast<int>(kOff));
+  }
+  for (int ch = 0; ch < 8; ch++) {
+    c.op[ch].fb[0] = std::clamp<s32>(s.fb[ch][0], -kOutMax, kOutMax);
+    c.op[ch].fb[1] = std::clamp<s32>(s.fb[ch][1], -kOutMax, kOutMax);
+    c.pmLast[ch] = kPmStale;
+  }
+  c.lfoPhase = s.lfoPhase;
+  c.lfoAm = std::clamp<s32>(s.lfoAm, -kOutMax, kOutMax);
+  c.lfoPm = std::clamp<s32>(s.lfoPm, -kOutMax, kOutMax);
+  c.noisePhase = s.noisePhase & 0xFFFF;
+  c.noiseSr = s.noiseSr & 0x1FFFF;
+  c.timerACnt = std::clamp<s64>(s.timerACnt, -kTimerMax, kTimerMax);
+  c.timerBCnt = std::clamp<s64>(s.timerBCnt, -kTimerMax, kTimerMax);
+  c.status = s.status & 3;
+  c.irqFlag = s.irqFlag & 3;
+  c.csmKeyOn = s.csmKeyOn != 0;
+  c.csmKeyOff = s.csmKeyOff != 0;
 }
 
 Chip* ChipAt(int n) { return gChips && n >= 0 && n < gChipCount ? &gChips[n] : nullptr; }
@@ -689,6 +796,24 @@ void YM2151UpdateOne(int nChip, s16* pLeft, s16* pRight, int nLength) {
     if (Reload(c->timerBCnt, c->timerB[c->timerBVal]) && (c->timerCtl & 0x08)) RaiseFlag(*c, 2);
   }
   for (int i = 0; i < nLength; i++) Sample(*c, pLeft + i, pRight + i);
+}
+
+int YM2151StateSave(int nChip, void* pDest) {
+  const Chip* c = ChipAt(nChip);
+  if (!c) return 1;
+  Saved s;
+  Save(*c, s);
+  std::memcpy(pDest, &s, sizeof s);
+  return 0;
+}
+
+int YM2151StateLoad(int nChip, const void* pSrc) {
+  Chip* c = ChipAt(nChip);
+  if (!c) return 1;
+  Saved s;
+  std::memcpy(&s, pSrc, sizeof s);
+  Load(*c, s);
+  return 0;
 }
 
 void YM2151SetIrqHandler(int nChip, void (*pHandler)(int)) {

@@ -15,7 +15,10 @@
 // frequency, rate and period is converted to the output rate at init, so one
 // output sample is one chip tick (no resampling stage, no floating point after
 // init). Timers count output samples; timer B is advanced once per update call.
-// The chip's state is not saved by itself: rewriting all 256 registers rebuilds it.
+// Rewriting all 256 registers rebuilds the chip's settings (what the board's
+// .qs state does); YM2151StateSave/Load keep the whole inner state as well
+// (phases, envelopes, feedback, LFO, noise, timers), so that a run goes on
+// sample for sample after a load.
 #pragma once
 #include <cstdint>
 
@@ -27,6 +30,12 @@ void YM2151WriteReg(int nChip, int nReg, int nValue);
 // Status: bit 0 timer A flag, bit 1 timer B flag.
 int YM2151ReadStatus(int nChip);
 void YM2151UpdateOne(int nChip, std::int16_t* pLeft, std::int16_t* pRight, int nLength);
+// The chip's whole state in YM2151_STATE_LEN bytes (host byte order). A load
+// takes any bytes: values out of the chip's ranges are held at their bounds.
+// 1 when the chip does not exist.
+constexpr int YM2151_STATE_LEN = 832;
+int YM2151StateSave(int nChip, void* pDest);
+int YM2151StateLoad(int nChip, const void* pSrc);
 // Called with 1 when a timer flag rises while none was set, with 0 when the
 // flag that raised it is reset. Unset by default.
 void YM2151SetIrqHandler(int nChip, void (*pHandler)(int nIrq));

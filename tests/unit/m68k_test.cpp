@@ -342,6 +342,104 @@ TEST_F(M68k, ByteStepsThroughTheStackPointerAreWords) {
   EXPECT_EQ(Sp(), kStack);
 }
 
+// Odd word and long accesses, data or program, take vector 3 with the
+// 14-byte group 0 frame; the conformance vectors check its every detail per
+// instruction, these the machinery around it.
+TEST_F(M68k, OddAccessesTakeTheAddressErrorWithTheGroup0Frame) {
+  static int handlerCalls;
+  struct Case {
+    const char* what;
+    std::initializer_list<u16> code;
+    u32 a0;
+    bool user;
+    u16 access;  // IR bits 5-15, 0x10 for a read, function code
+    u32 pc;      // stacked
+    int cycles;
+  };
+  const Case cases[] = {
+      {"word read, unmapped page", {0x3010}, 0x300001, false, 0x3015, kCode + 2, 58},  // MOVE.W (A0),D0
+      {"long write, user mode", {0x2080}, 0x3001, true, 0x2081, kCode + 4, 58},         // MOVE.L D0,(A0)
+      {"word read after a displacement", {0x3028, 0x0010}, 0x3001, false, 0x3035, kCode + 2, 62},  // MOVE.W 16(A0),D0
+      {"fetch at a jump's target", {0x4ED0}, 0x5001, false, 0x4ED6, kCode + 2, 58},             // JMP (A0)
+  };
+  for (const Case& c : cases) {
+    M68kReset();
+    handlerCalls = 0;
+    pM68kMap->ReadWord = [](u32) -> u32 { return handlerCalls++, 0; };
+    Put(kCode, c.code);
+    M68kLive.nReg[8] = c.a0;
+    M68kLive.nReg[0] = 0x12345678;
+    if (c.user) {
+      M68kLive.nSr = 0;
+      M68kLive.nSsp = kStack;
+      M68kLive.nReg[15] = 0x7000;
+    }
+    EXPECT_EQ(M68kRun(0), c.cycles) << c.what;
+    EXPECT_EQ(M68kLive.nPc, Handler(3)) << c.what;
+    EXPECT_EQ(M68kLive.nSr & 0x20, 0x20u) << c.what;
+    ASSERT_EQ(Sp(), kStack - 14) << c.what;
+    EXPECT_EQ(Word(Sp()), c.access) << c.what;
+    EXPECT_EQ(Long(Sp() + 2), c.a0 + (c.code.size() > 1 ? 0x10 : 0)) << c.what;
+    EXPECT_EQ(Word(Sp() + 6), *c.code.begin()) << c.what;
+    EXPECT_EQ(Word(Sp() + 8), c.user ? 0x0000 : 0x2700) << c.what;
+    EXPECT_EQ(Long(Sp() + 10), c.pc) << c.what;
+    EXPECT_EQ(handlerCalls, 0) << c.what;  // a board never sees an odd word access
+    EXPECT_EQ(Word(0x3000), 0u) << c.what;  // nor is anything written
+  }
+}
+
+TEST_F(M68k, OddProgramCounterFaultsAtItsFetch) {
+  M68kSetPc(kCode + 1);  // as a state file or a board may leave it
+  EXPECT_EQ(M68kRun(0), 58);
+  EXPECT_EQ(M68kLive.nPc, Handler(3));
+  EXPECT_EQ(Long(Sp() + 2), kCode + 1u);
+  EXPECT_EQ(Long(Sp() + 10), kCode + 1u);
+  EXPECT_EQ(Word(Sp()) & 0x1F, 0x16u);  // read, supervisor program
+}
+
+TEST_F(M68k, OddHandlerAddressFaultsAtItsFirstFetch) {
+  PutLong(4 * 35, 0x4001);
+  Put(kCode, {0x4E43});  // TRAP #3
+  EXPECT_EQ(M68kRun(0), 38 + 58);
+  EXPECT_EQ(M68kLive.nPc, Handler(3));
+  EXPECT_EQ(Sp(), kStack - 6 - 14);
+  EXPECT_EQ(Long(Sp() + 10), 0x4001u);     // the address error's frame stacks the handler address
+  EXPECT_EQ(Long(Sp() + 14 + 2), kCode + 2);  // above the TRAP's own frame
+}
+
+// A second address error while the first's frame is stacked halts the
+// processor; only a reset starts it again.
+TEST_F(M68k, DoubleFaultHaltsUntilReset) {
+  struct Case {
+    const char* what;
+    u32 ssp, vector3;
+  };
+  const Case cases[] = {{"odd supervisor stack", kStack + 1, Handler(3)}, {"odd address-error vector", kStack, 0x4031}};
+  for (const Case& c : cases) {
+    M68kReset();
+    PutLong(4 * 3, c.vector3);
+    M68kLive.nSr = 0;
+    M68kLive.nSsp = c.ssp;
+    M68kLive.nReg[15] = 0x7000;
+    M68kLive.nReg[8] = 0x3001;
+    Put(kCode, {0x3010});  // MOVE.W (A0),D0
+    M68kRun(100);
+    EXPECT_TRUE(M68kLive.nIrq & M68K_HALTED) << c.what;
+    const u32 pc = M68kLive.nPc;
+    EXPECT_EQ(M68kRun(1000), 1000) << c.what;
+    M68kSetIrq(7);
+    EXPECT_EQ(M68kRun(1000), 1000) << c.what;  // not even an interrupt wakes it
+    EXPECT_EQ(M68kLive.nPc, pc) << c.what;
+    EXPECT_EQ(M68kLive.nIrq & 7, 7u) << c.what;
+    M68kSetIrq(0);
+    PutLong(4 * 3, Handler(3));
+    M68kReset();
+    EXPECT_FALSE(M68kLive.nIrq & M68K_HALTED) << c.what;
+    M68kRun(0);
+    EXPECT_EQ(M68kLive.nPc, Handler(3)) << c.what;  // running again: the fault once more, now stacked
+  }
+}
+
 TEST_F(M68k, DivisionByZeroTraps) {
   Put(kCode, {0x80C1});  // DIVU D1,D0
   M68kLive.nReg[0] = 1234;
@@ -485,6 +583,20 @@ TEST_F(M68kFetch, WordsPastTheEndReadAsZero) {
   EXPECT_EQ(M68kLive.nPc, 0x24002u);
 }
 
+// The instruction runs from words gathered one by one; its handler, in the
+// same bank and the same run, must run from the block again.
+TEST_F(M68kFetch, AddressErrorInTheLastWordsOfABlock) {
+  block[0x3FFD] = 0x30, block[0x3FFC] = 0x10;  // MOVE.W (A0),D0
+  block[0x101] = 0x70, block[0x100] = 0x05;    // the handler: MOVEQ #5,D0
+  PutLong(4 * 3, 0x20100);
+  M68kLive.nReg[8] = 0x3001;
+  M68kSetPc(0x23FFC);
+  EXPECT_EQ(M68kRun(58), 58 + 4);
+  EXPECT_EQ(M68kLive.nPc, 0x20102u);
+  EXPECT_EQ(M68kLive.nReg[0], 5u);
+  EXPECT_EQ(Long(Sp() + 10), 0x23FFEu);
+}
+
 TEST_F(M68kFetch, JumpsBetweenBlocksAndIntoUnmappedPages) {
   Put(kCode, {0x4EF9, 0x0002, 0x0100});  // JMP $20100
   M68kRun(0);
@@ -511,7 +623,7 @@ TEST_F(M68kFetch, RandomBytesAsCodeStayInsideTheMap) {
   // About a million instructions, with the vectors, registers and state random too.
   for (int slice = 0; slice < 200; slice++) {
     M68kRun(60000);
-    M68kLive.nIrq &= 7;  // a random STOP must not end the test's work
+    M68kLive.nIrq &= 7;  // a random STOP or double fault must not end the test's work
     if (slice % 20 == 0) {
       M68kClose();
       saved.resize(128);

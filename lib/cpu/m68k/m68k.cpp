@@ -80,6 +80,26 @@ template u32 ReadHandler<2, true>(u32);
 template u32 ReadHandler<4, false>(u32);
 template u32 ReadHandler<4, true>(u32);
 
+// A long at the last word of a page takes its second half from the next page.
+template <bool Prog>
+u32 ReadLongSlow(u32 a) {
+  const u8* p = Page(Prog ? pM68kMap->pFetch : pM68kMap->pRead, a);
+  if (p) return (Load16(p + 0x3FFE) << 16) | Read16<Prog>(a + 2);
+  return ReadHandler<4, Prog>(a & 0xFFFFFF);
+}
+template u32 ReadLongSlow<false>(u32);
+template u32 ReadLongSlow<true>(u32);
+
+void WriteLongSlow(u32 a, u32 v) {
+  u8* p = Page(pM68kMap->pWrite, a);
+  if (p) {
+    Store16(p + 0x3FFE, u16(v >> 16));
+    Write16(a + 2, v);
+  } else {
+    pM68kMap->WriteLong(a & 0xFFFFFF, v);
+  }
+}
+
 void LoadFlags() {
   const u32 f = M68kLive.nFlags;
   core.nC = f & 1;
@@ -99,12 +119,14 @@ void Rebase(u32 a) {
   M68kLive.nPc = a;
   M68kLive.nBank = a >> 16;
   MakeWindow(a);
+  // An odd program counter (from a state file or a board) is never fetched
+  // directly: the run loop's slow path raises its address error.
+  if (a & 1) core.nWinLen = 0;
 }
 
-void Jump(u32 a) {
-  a &= 0xFFFFFF;
-  PC() = a;
-  if ((a >> 16) != M68kLive.nBank) Rebase(a);
+u32 ProgramWord(u32 a) {
+  const u8* p = Page(pM68kMap->pFetch, a);
+  return p ? Load16(p + (a & 0x3FFE)) : 0;
 }
 
 void ResetCallbacks() {
@@ -214,7 +236,7 @@ int M68kReset() {
   bM68kProgramRead = 0;
   A(7) = nSp;
   M68kLive.nSr = 0x27;
-  M68kLive.nIrq &= 7;  // a reset ends STOP; a pending level stays pending
+  M68kLive.nIrq &= 7;  // a reset ends STOP and a halt; a pending level stays pending
   M68kLive.nVbr = 0;  // as a 68010 does; a 68000 never moves it
   M68kSetPc(nPc);
   return 0;
@@ -222,7 +244,7 @@ int M68kReset() {
 
 int M68kRun(int nCycles) {
   if (!pM68kMap) return 0;
-  if (M68kLive.nIrq == 0x80) return nCycles;
+  if (M68kLive.nIrq == M68K_STOPPED || (M68kLive.nIrq & M68K_HALTED)) return nCycles;
   nM68kCyclesLeft = nCycles;
   LoadFlags();
   Rebase(M68kLive.nPc);
@@ -237,7 +259,7 @@ int M68kRun(int nCycles) {
 
 int M68kSetIrq(int nLevel) {
   // A stopped processor stays stopped until an interrupt its mask admits is taken.
-  M68kLive.nIrq = (M68kLive.nIrq & 0x80) | (nLevel & 7);
+  M68kLive.nIrq = (M68kLive.nIrq & (M68K_STOPPED | M68K_HALTED)) | (nLevel & 7);
   return 0;
 }
 

@@ -18,11 +18,18 @@
 // handler of matching width; the default handlers read 0 and drop writes, the
 // word and long defaults being built from the narrower ones.
 //
-// What it does not do: no bus or address errors (word and long accesses at odd
-// addresses use the even address below them in mapped memory), no trace
-// exception, no prefetch queue, no per-bus-cycle timing: every instruction is
-// charged a fixed count from the 68000 timing tables, kept beside the handlers
-// (m68k_ops.h), where the rows with counts of the core's own are marked Off. A program counter in a
+// Address errors: a word or long access at an odd address, an instruction
+// fetch from one included, takes vector 3 with the 68000's group 0 frame
+// (access word, access address, instruction register, status, program
+// counter), as a program that does it would on the chip. A second address
+// error while that frame is stacked (an odd supervisor stack or vector)
+// halts the processor, as the chip's double fault does: it stays halted
+// (M68K_HALTED) until a reset.
+//
+// What it does not do: no bus errors, no trace exception, no prefetch queue,
+// no per-bus-cycle timing: every instruction is charged a fixed count from the
+// 68000 timing tables, kept beside the handlers (m68k_ops.h), where the rows
+// with counts of the core's own are marked Off. A program counter in a
 // page without a fetch mapping, or too near the end of a fetch-mapped block to
 // hold a whole instruction, is never read past the block: words outside it
 // read as 0, and an opcode word outside it raises the illegal-instruction
@@ -54,6 +61,9 @@ struct M68kMemMap {
 // Host flag form of the condition codes (nFlags).
 enum : u32 { M68K_FLAG_C = 0x001, M68K_FLAG_Z = 0x040, M68K_FLAG_N = 0x080, M68K_FLAG_V = 0x800 };
 
+// Interrupt state bits beside the pending level.
+enum : u32 { M68K_STOPPED = 0x80, M68K_HALTED = 0x40 };
+
 // One processor's registers; stored byte for byte in save states.
 struct M68kRegs {
   u32 nReg[16];     // D0-D7 then A0-A7 (A7 is the active stack pointer)
@@ -62,7 +72,7 @@ struct M68kRegs {
   u32 nFlags;       // N Z V C in host flag form (M68K_FLAG_*)
   u32 nX;           // X in bit 0
   u32 nPc;          // 24-bit program counter
-  u32 nIrq;         // pending level in bits 0-2, 0x80 = stopped by STOP
+  u32 nIrq;         // pending level in bits 0-2, 0x80 = stopped by STOP, 0x40 = halted
   u32 nReserved58;
   u32 nIrqAck;      // always 0: the callback lives outside the block
   u32 nReserved60;
@@ -99,9 +109,9 @@ int M68kClose();       // stores the live registers back into the open processor
 // names; each 16 KB page from first's page on points at pHost + (page - first).
 int M68kMapMemory(u8* pHost, u32 nFirst, u32 nLast, int nFlags);
 int M68kSetPc(u32 a);  // moves the program counter, with the fetch base for it
-int M68kReset();       // SSP and PC from the fetch-mapped vectors at 0 and 4, SR 0x27xx; ends STOP
+int M68kReset();       // SSP and PC from the fetch-mapped vectors at 0 and 4, SR 0x27xx; ends STOP and a halt
 // Runs until the count goes below zero; returns the cycles done (the last
-// instruction may overshoot). A stopped processor returns the full count.
+// instruction may overshoot). A stopped or halted processor returns the full count.
 int M68kRun(int nCycles);
 // Level 1-7 pending (0 clears it); taken at the next run, or at the next write
 // of the whole SR, once the mask admits it. A processor stopped by STOP stays

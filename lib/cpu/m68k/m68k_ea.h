@@ -31,6 +31,11 @@ constexpr s32 SignExtend(u32 v) {
   else return s32(v);
 }
 
+// Extension words of a mode (immediates by size).
+constexpr int ExtWords(int m, int s) {
+  return m == Di || m == Ix || m == Aw || m == Pcd || m == Pcx ? 1 : m == Al ? 2 : m == Imm ? (s == 4 ? 2 : 1) : 0;
+}
+
 // Address calculation time (reference timing tables), by mode and size.
 constexpr int kEaTimes[2][kModes] = {{0, 0, 4, 4, 6, 8, 10, 8, 12, 8, 10, 4},
                                       {0, 0, 8, 8, 10, 12, 14, 12, 16, 12, 14, 8}};
@@ -57,18 +62,23 @@ inline u32 Indexed(u32 nBase) {
   return nBase + u32(s32(s8(ext))) + idx;
 }
 
+// The step of (An)+ and -(An): byte steps through A7 are 2, to keep the stack even.
+template <int S>
+inline u32 AddressStep(u32 r) {
+  return (S == 1 && r == 7) ? 2 : S;
+}
+
 // Address of a memory operand; the post-increment and pre-decrement modes
-// update An (byte steps through A7 are 2, to keep the stack even).
+// update An.
 template <int M, int S>
 inline u32 EaAddress(u32 r) {
-  constexpr u32 kStep = S;
   if constexpr (M == Ai) return A(r);
   else if constexpr (M == Pi) {
     const u32 a = A(r);
-    A(r) += (S == 1 && r == 7) ? 2 : kStep;
+    A(r) += AddressStep<S>(r);
     return a;
   } else if constexpr (M == Pd) {
-    A(r) -= (S == 1 && r == 7) ? 2 : kStep;
+    A(r) -= AddressStep<S>(r);
     return A(r);
   } else if constexpr (M == Di) {
     const u32 a = A(r);
@@ -89,14 +99,35 @@ inline u32 FetchImm() {
   else if constexpr (S == 2) return Fetch16();
   else return Fetch32();
 }
+// What an immediate operand adds to a later access's fault word.
+template <int S>
+constexpr u32 kAfterImm = Fault(0, S == 4 ? 8 : 4, Words(ExtWords(Imm, S)));
+
+// What an operand read at an odd address stacks (see Fault): the live program
+// counter, less the extension word of a displacement mode, which the chip has
+// not counted yet, and plus the next word for a word read through -(An); the
+// cycles of the address calculation up to the access; the words fetched.
+// Pre is what the instruction had done before (kAfterImm, say).
+template <int M, int S, u32 Pre = 0>
+constexpr u32 kEaFault = Pre + Fault(M == Di || M == Ix || M == Pcd || M == Pcx ? -2 : M == Pd && S == 2 ? 2 : 0,
+                                     kEaCycles<M, S> - (S == 4 ? 8 : 4), Words(ExtWords(M, S)));
+
+// A long read through (An)+ that faults leaves An as it was (a word read has
+// stepped it already).
+template <int M, int S>
+constexpr bool kLateStep = M == Pi && S == 4;
 
 // Reads the operand of any mode, zero-extended to 32 bits.
-template <int M, int S>
+template <int M, int S, u32 Pre = 0>
 inline u32 EaRead(u32 r) {
+  constexpr u32 F = kEaFault<M, S, Pre>;
   if constexpr (M == Dn) return D(r) & Size<S>::kMask;
   else if constexpr (M == An) return A(r) & Size<S>::kMask;
   else if constexpr (M == Imm) return FetchImm<S>();
-  else return Read<S, IsProgram(M)>(EaAddress<M, S>(r));
+  else {
+    if constexpr (kLateStep<M, S>) CheckRead<S, F>(A(r));
+    return Read<S, IsProgram(M), F>(EaAddress<M, S>(r));
+  }
 }
 
 template <int S>
@@ -105,17 +136,19 @@ inline void SetD(u32 r, u32 v) {
   else D(r) = (D(r) & ~Size<S>::kMask) | (v & Size<S>::kMask);
 }
 
-// A read-modify-write operand: the address is computed once.
-template <int M, int S>
+// A read-modify-write operand: the address is computed once; (An)+ faults
+// as EaRead does.
+template <int M, int S, u32 Pre = 0>
 struct Operand {
   u32 r, a;
   explicit Operand(u32 reg) : r(reg), a(0) {
+    if constexpr (kLateStep<M, S>) CheckRead<S, kEaFault<M, S, Pre>>(A(reg));
     if constexpr (M != Dn && M != An) a = EaAddress<M, S>(reg);
   }
   u32 Get() const {
     if constexpr (M == Dn) return D(r) & Size<S>::kMask;
     else if constexpr (M == An) return A(r);
-    else return Read<S>(a);
+    else return Read<S, false, kEaFault<M, S, Pre>>(a);
   }
   void Set(u32 v) const {
     if constexpr (M == Dn) SetD<S>(r, v);

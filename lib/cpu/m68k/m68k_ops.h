@@ -14,19 +14,25 @@ namespace {
 inline u32 RegX(u32 op) { return (op >> 9) & 7; }
 inline u32 RegY(u32 op) { return op & 7; }
 
-inline void Push32(u32 v) {
+// F: what an odd stack pointer's fault stacks; a pop that faults leaves A7
+// as it was.
+template <u32 F = Fault()>
+[[gnu::always_inline]] inline void Push32(u32 v) {
   A(7) -= 4;
-  Write32(A(7), v);
+  Write32<F>(A(7), v);
 }
-inline u32 Pop32() {
-  const u32 v = Read32(A(7));
-  A(7) += 4;
-  return v;
+template <u32 F = Fault()>
+[[gnu::always_inline]] inline u32 Pop32() {
+  const u32 a = A(7);
+  CheckRead<4, F>(a);
+  A(7) = a + 4;
+  return Read32(a);
 }
-inline u32 Pop16() {
-  const u32 v = Read16(A(7));
-  A(7) += 2;
-  return v;
+[[gnu::always_inline]] inline u32 Pop16() {
+  const u32 a = A(7);
+  CheckRead<2, Fault()>(a);
+  A(7) = a + 2;
+  return Read16(a);
 }
 
 // Raises the privilege violation before any extension word is read.
@@ -75,13 +81,52 @@ constexpr Cycles kMoveCycles[2][kModes][9] = {{
 template <int S, int Src, int Dst>
 constexpr Cycles kMoveTime = kMoveCycles[S == 4][Src][Dst];
 
+// What a MOVE's write at an odd address stacks. Past a destination without
+// extension words the chip has fetched the next word (for -(An) into the
+// instruction register too, and spending its cycles); from memory to an
+// absolute long address it writes before fetching the address's second word;
+// a long's flags are only part-way set by then, depending on where the source
+// and destination are.
+template <int S, int Src, int Dst>
+constexpr u32 kMoveFault = [] {
+  constexpr bool kShort = Dst == Ai || Dst == Pi || Dst == Pd;
+  constexpr bool kMemSrc = Src != Dn && Src != An && Src != Imm;
+  constexpr bool kEarly = kMemSrc && Dst == Al;
+  constexpr u32 kFlags = S != 4 ? kFlagsLow
+                         : kMemSrc ? (Dst == Ai || Dst == Pi || Dst == Al ? kFlagsLow : kFlagsAll)
+                         : Dst == Ai || Dst == Pi ? 0u
+                         : Dst == Di || Dst == Ix || Dst == Aw ? kFlagsNZ
+                                                               : kFlagsAll;
+  constexpr int kCycles =
+      kEaCycles<Src, S> + (Dst == Pd || kEarly ? 4 : kEaCycles<Dst, S> - (S == 4 ? 8 : 4));
+  constexpr u32 kWords = Words(ExtWords(Src, S) + ExtWords(Dst, S));
+  return Fault(kShort ? 2 : kEarly ? -2 : 0, kCycles, kWords | kFlags | (Dst == Pd && S == 2 ? kNextIr : 0));
+}();
+
+// The write is tested before the flags and An change: (An)+ steps An, and a
+// long through -(An) (stored low word first) moves it, only when it can be made.
+template <int S, int Src, int Dst>
+inline void MoveWrite(u32 r, u32 v) {
+  constexpr u32 F = kMoveFault<S, Src, Dst>;
+  constexpr bool kLongDown = Dst == Pd && S == 4;
+  const u32 a = Dst == Pi ? A(r) : kLongDown ? A(r) - 4 : EaAddress<Dst, S>(r);
+  CheckWrite<S, F | (kLongDown ? kLowWordFirst : 0)>(a, v);
+  if constexpr (Dst == Pi) A(r) = a + AddressStep<S>(r);
+  else if constexpr (kLongDown) A(r) = a;
+  Logic<S>(v);
+  Write<S>(a, v);
+}
+
 template <int S, int Src, int Dst>
 void Move(u32 op) {
   const u32 v = EaRead<Src, S>(RegY(op));
-  Logic<S>(v);
   const u32 r = RegX(op);
-  if constexpr (Dst == Dn) SetD<S>(r, v);
-  else Write<S>(EaAddress<Dst, S>(r), v);
+  if constexpr (Dst == Dn) {
+    Logic<S>(v);
+    SetD<S>(r, v);
+  } else {
+    MoveWrite<S, Src, Dst>(r, v);
+  }
   Charge(kMoveTime<S, Src, Dst>);
 }
 
@@ -110,7 +155,7 @@ void Lea(u32 op) {
 template <int M>
 void Pea(u32 op) {
   const u32 a = EaAddress<M, 4>(RegY(op));
-  Push32(a);
+  Push32<Fault(0, 0, Words(ExtWords(M, 4)))>(a);
   constexpr int kCycles[kModes] = {0, 0, 12, 0, 0, 16, 20, 16, 20, 16, 20, 0};
   Charge(kCycles[M]);
 }
@@ -139,8 +184,11 @@ void Exg(u32 op) {
 }
 
 // Register list transfers; -(An) lists are in reverse order (bit 0 is A7).
+// At an odd address the first transfer faults, stacking the next word; a long
+// list to -(An) is stored low word first.
 template <bool ToMem, int S, int M>
 void Movem(u32 op) {
+  constexpr u32 F = Fault(2, 4 + (M == Pd || M == Pi ? 0 : kEaCycles<M, 2> - 4), Words(1 + ExtWords(M, S)));
   const u32 mask = Fetch16();
   const u32 r = RegY(op);
   int n = 0;
@@ -149,7 +197,7 @@ void Movem(u32 op) {
     for (int i = 0; i < 16; i++) {
       if (mask & (1u << i)) {
         a -= S;
-        Write<S>(a, M68kLive.nReg[15 - i]);
+        Write<S, F | (S == 4 ? kLowWordFirst : 0)>(a, M68kLive.nReg[15 - i]);
         n++;
       }
     }
@@ -158,8 +206,8 @@ void Movem(u32 op) {
     u32 a = M == Pi ? A(r) : EaAddress<M, S>(r);
     for (int i = 0; i < 16; i++) {
       if (!(mask & (1u << i))) continue;
-      if constexpr (ToMem) Write<S>(a, M68kLive.nReg[i]);
-      else M68kLive.nReg[i] = u32(SignExtend<S>(Read<S, IsProgram(M)>(a)));
+      if constexpr (ToMem) Write<S, F>(a, M68kLive.nReg[i]);
+      else M68kLive.nReg[i] = u32(SignExtend<S>(Read<S, IsProgram(M), F>(a)));
       a += S;
       n++;
     }
@@ -293,7 +341,7 @@ constexpr ModeSize kCmpImmCycles = {
 template <int O, int S, int M>
 void AluImm(u32 op) {
   const u32 s = FetchImm<S>();
-  Operand<M, S> o(RegY(op));
+  Operand<M, S, kAfterImm<S>> o(RegY(op));
   const u32 res = AluOp<O, S>(s, o.Get());
   if constexpr (O != kCmp) o.Set(res);
   Charge(At<S, M>(O == kCmp ? kCmpImmCycles : kAluImmCycles));
@@ -330,6 +378,21 @@ inline u32 ExtOp(u32 s, u32 d) {
   else return Sbcd(s, d);
 }
 
+// Their -(An) operands: a word read steps An first; a long is read low word
+// first and moves An once it is read. A fault stacks the next word.
+template <int S, u32 F>
+inline u32 ReadDown(u32 r, u32& a) {
+  if constexpr (S == 4) {
+    a = A(r) - 4;
+    CheckRead<4, F | kLowWordFirst>(a);
+    A(r) = a;
+    return Read32(a);
+  } else {
+    a = EaAddress<Pd, S>(r);
+    return Read<S, false, F>(a);
+  }
+}
+
 // Dy,Dx then -(Ay),-(Ax), by size; ABCD and SBCD take 6 and 18.
 constexpr Cycles kExtCycles[2][3] = {{4, 4, 8}, {18, 18, 30}};
 
@@ -338,9 +401,10 @@ void ExtArith(u32 op) {
   constexpr bool kBcd = O == kAbcd || O == kSbcd;
   constexpr Cycles kCycles = kBcd ? (Mem ? 18 : 6) : kExtCycles[Mem][S == 4 ? 2 : S - 1];
   if constexpr (Mem) {
-    const u32 s = Read<S>(EaAddress<Pd, S>(RegY(op)));
-    const u32 a = EaAddress<Pd, S>(RegX(op));
-    Write<S>(a, ExtOp<O, S>(s, Read<S>(a)));
+    u32 as, a;
+    const u32 s = ReadDown<S, Fault(2, 2)>(RegY(op), as);
+    const u32 d = ReadDown<S, Fault(2, S == 4 ? 10 : 6)>(RegX(op), a);
+    Write<S>(a, ExtOp<O, S>(s, d));
   } else {
     const u32 r = RegX(op);
     SetD<S>(r, ExtOp<O, S>(D(RegY(op)) & Size<S>::kMask, D(r) & Size<S>::kMask));
@@ -348,10 +412,17 @@ void ExtArith(u32 op) {
   Charge(kCycles);
 }
 
+// When a read faults the chip has stepped Ay by a word, and Ax not at all; it
+// stacks the next word.
 template <int S>
 void Cmpm(u32 op) {
-  const u32 s = Read<S>(EaAddress<Pi, S>(RegY(op)));
-  const u32 d = Read<S>(EaAddress<Pi, S>(RegX(op)));
+  const u32 ry = RegY(op), rx = RegX(op);
+  const u32 as = A(ry);
+  A(ry) += S == 4 ? 2 : AddressStep<S>(ry);
+  const u32 s = Read<S, false, Fault(2)>(as);
+  if constexpr (S == 4) A(ry) += 2;
+  const u32 d = Read<S, false, Fault(2, S == 4 ? 8 : 4)>(A(rx));
+  A(rx) += AddressStep<S>(rx);
   Cmp<S>(s, d);
   Charge(S == 4 ? 20 : 12);
 }
@@ -596,10 +667,16 @@ void BitOp(u32 op) {
 
 // --- Program flow -------------------------------------------------------------------------
 
+// A taken branch to an odd address faults at the target's fetch, after the
+// branch's 2 internal cycles, stacking the address past the opcode word
+// (the live one less the displacement's words).
+template <int N>
+constexpr u32 kBranchFault = Fault(-2 * N, 2, Words(N));
+
 template <int Cc>
 void Bcc8(u32 op) {
   if (Cond(Cc)) {
-    PC() = (PC() + u32(s32(s8(op)))) & 0xFFFFFF;
+    Branch<kBranchFault<0>>(PC() + u32(s32(s8(op))));
     Charge(10);
   } else {
     Charge(8);
@@ -611,7 +688,7 @@ void Bcc16(u32) {
   const u32 base = PC();
   const u32 disp = u32(s32(s16(Fetch16())));
   if (Cond(Cc)) {
-    PC() = (base + disp) & 0xFFFFFF;
+    Branch<kBranchFault<1>>(base + disp);
     Charge(10);
   } else {
     Charge(12);
@@ -625,7 +702,7 @@ void Bcc32(u32 op) {
   const u32 base = PC();
   const u32 disp = Fetch32();
   if (Cond(Cc)) {
-    PC() = (base + disp) & 0xFFFFFF;
+    Branch<kBranchFault<2>>(base + disp);
     Charge(10);
   } else {
     Charge(12);
@@ -639,8 +716,9 @@ void Bsr(u32 op) {
   u32 disp = u32(s32(s8(op)));
   if constexpr (Width == 2) disp = u32(s32(s16(Fetch16())));
   else if constexpr (Width == 4) disp = Fetch32();
-  Push32(PC());
-  PC() = (base + disp) & 0xFFFFFF;
+  constexpr u32 kWords = Words(Width == 1 ? 0 : Width / 2);
+  Push32<Fault(0, 2, kWords)>(PC());
+  Branch<Fault(0, 10, kFromTarget | kWords)>(base + disp);  // the fault stacks the target
   Charge(18);
 }
 
@@ -654,13 +732,9 @@ void Dbcc(u32 op) {
   }
   u32& d = D(RegY(op));
   const u32 w = (d - 1) & 0xFFFF;
+  if (w != 0xFFFF) Branch<Fault(0, 2, Words(1))>(base + disp);  // a fault leaves Dn as it was
   d = (d & 0xFFFF0000) | w;
-  if (w == 0xFFFF) {
-    Charge(14);
-  } else {
-    PC() = (base + disp) & 0xFFFFFF;
-    Charge(10);
-  }
+  Charge(w == 0xFFFF ? 14 : 10);
 }
 
 template <int Cc, int M>
@@ -679,29 +753,36 @@ void Scc(u32 op) {
 // JMP and JSR by mode: (An) and xxx.L charge more than the chip takes.
 constexpr Cycles kJmpCycles[kModes] = {0, 0, Off(16), 0, 0, 10, 14, 10, Off(26), 10, 14, 0};
 constexpr Cycles kJsrCycles[kModes] = {0, 0, Off(24), 0, 0, 18, 22, 18, Off(34), 18, 22, 0};
+// What the chip has spent of either before the target's fetch.
+constexpr int kJumpEaCycles[kModes] = {0, 0, 0, 0, 0, 2, 6, 2, 4, 2, 6, 0};
 
+// An odd JMP target stacks the address past the opcode word.
 template <int M>
 void Jmp(u32 op) {
-  Jump(EaAddress<M, 4>(RegY(op)));
+  constexpr int kWords = ExtWords(M, 4);
+  Jump<Fault(-2 * kWords, kJumpEaCycles[M], Words(kWords))>(EaAddress<M, 4>(RegY(op)));
   Charge(kJmpCycles[M]);
 }
 
 template <int M>
 void Jsr(u32 op) {
+  constexpr u32 kWords = Words(ExtWords(M, 4));
   const u32 a = EaAddress<M, 4>(RegY(op));
-  Push32(PC());
+  CheckRead<4, Fault(0, kJumpEaCycles[M], kWords | kFaultProgram)>(a);  // an odd target faults before the push
+  Push32<Fault(0, kJumpEaCycles[M], kWords)>(PC());
   Jump(a);
   Charge(kJsrCycles[M]);
 }
 
+// The returns: an odd address popped faults at its fetch, after the pops.
 void Rts(u32) {
-  Jump(Pop32());
+  Jump<Fault(0, 8)>(Pop32());
   Charge(16);
 }
 
 void Rtr(u32) {
   SetCcr(Pop16());
-  Jump(Pop32());
+  Jump<Fault(0, 12)>(Pop32());
   Charge(20);
 }
 
@@ -710,7 +791,7 @@ void Rte(u32) {
   const u32 sr = Pop16();
   const u32 pc = Pop32();
   SetSr(sr);
-  Jump(pc);
+  Jump<Fault(0, 12)>(pc);
   Charge(20);
   CheckIrq();
 }
@@ -721,7 +802,7 @@ void Rtd(u32 op) {
   const u32 disp = u32(s32(s16(Fetch16())));
   const u32 pc = Pop32();
   A(7) += disp;
-  Jump(pc);
+  Jump<Fault(0, 8, Words(1))>(pc);
   Charge(16);
 }
 
@@ -737,7 +818,7 @@ void Link(u32 op) {
   const u32 disp = u32(s32(s16(Fetch16())));
   const u32 v = A(r);  // LINK A7 stores the stack pointer before the push
   A(7) -= 4;
-  Write32(A(7), v);
+  Write32<Fault(0, 0, Words(1))>(A(7), v);
   A(r) = A(7);
   A(7) += disp;
   Charge(16);
@@ -746,7 +827,7 @@ void Link(u32 op) {
 void Unlk(u32 op) {
   const u32 r = RegY(op);
   const u32 a = A(r);
-  const u32 v = Read32(a);
+  const u32 v = Read32<false, Fault(2)>(a);  // a fault stacks the next word
   A(7) = a + 4;
   A(r) = v;
   Charge(12);
@@ -807,7 +888,7 @@ void MoveFromSr(u32 op) {
   if (Ccr && M68kLive.nCpuType < 1) return Illegal(op);
   const u32 v = Ccr ? GetCcr() : GetSr();
   if constexpr (M == Dn) SetD<2>(RegY(op), v);
-  else Write16(EaAddress<M, 2>(RegY(op)), v);
+  else Write16<kEaFault<M, 2> | kReadFirst>(EaAddress<M, 2>(RegY(op)), v);
   constexpr Cycles kCycles[kModes] = {6, 0, 12, 12, 14, 16, 18, 16, 20, 0, 0, 0};
   Charge(kCycles[M]);
 }

@@ -13,16 +13,16 @@ void SlowStep() {
   const u32 pc = PC() & 0xFFFFFF;
   Rebase(pc);
   if (pc - core.nWinLo < core.nWinLen) return;
+  if (pc & 1) {
+    PC() = pc + 2;  // as if the opcode word had been fetched
+    AddressError(pc, Fault(0, 0, kFromTarget | kFaultProgram));
+  }
   if (!Page(pM68kMap->pFetch, pc)) {
     Exception(4, pc);
     return;
   }
   u8 buf[16];
-  for (u32 i = 0; i < 8; i++) {
-    const u32 a = pc + 2 * i;
-    const u8* p = Page(pM68kMap->pFetch, a);
-    Store16(buf + 2 * i, p ? Load16(p + (a & 0x3FFE)) : 0);
-  }
+  for (u32 i = 0; i < 8; i++) Store16(buf + 2 * i, u16(ProgramWord(pc + 2 * i)));
   core.nFetchBase = reinterpret_cast<uintptr_t>(buf) - pc;
   const u32 op = Load16(buf);
   PC() = pc + 2;
@@ -57,17 +57,38 @@ template <int N>
   else return true;
 }
 
+// Steps until the count runs out; false when an instruction was abandoned.
+bool Run(bool bFirst) {
+  try {
+    if (bFirst) {
+      if (M68kLive.nIrq & 7) CheckIrq();
+      if (M68kLive.nIrq & M68K_STOPPED) {
+        nM68kCyclesLeft = 0;  // still stopped: the whole run passes
+        return true;
+      }
+      if (nM68kCyclesLeft < 0) return true;
+      core.bSkipEndTest = false;
+    }
+    while (Steps<4>()) {
+    }
+    return true;
+  } catch (const Abandoned&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 void Execute() {
-  if (M68kLive.nIrq & 7) CheckIrq();
-  if (M68kLive.nIrq & 0x80) {
-    nM68kCyclesLeft = 0;  // still stopped: the whole run passes
-    return;
-  }
-  if (nM68kCyclesLeft < 0) return;
-  core.bSkipEndTest = false;
-  while (Steps<4>()) {
+  // An abandoned instruction has entered its exception (or halted): the code
+  // may be elsewhere, and the end-of-run test is made as after any other.
+  for (bool bFirst = true; !Run(bFirst); bFirst = false) {
+    Rebase(PC());
+    if (M68kLive.nIrq & M68K_HALTED) {
+      nM68kCyclesLeft = 0;  // the rest of the run passes
+      return;
+    }
+    if (nM68kCyclesLeft < 0) return;
   }
 }
 

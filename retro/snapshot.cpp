@@ -1,0 +1,100 @@
+// The core's state: header, then the areas of a full scan.
+#include "snapshot.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "morv.h"
+
+namespace {
+
+constexpr char kMagic[8] = {'Q', 'R', 'N', 'L', 'S', 'N', 'A', 'P'};
+constexpr int kScan = SCAN_VOLATILE | SCAN_FULL;
+
+// The scan's cursor: areas are copied to (Save) or from the bytes at pAt, up to pEnd.
+const u8* pAt = nullptr;
+const u8* pEnd = nullptr;
+size_t nCounted = 0;
+bool bOverrun = false;
+
+int CountArea(const MorvStateArea* a) {
+  nCounted += a->nSize;
+  return 0;
+}
+
+template <bool Save>
+int CopyArea(const MorvStateArea* a) {
+  if (bOverrun || a->nSize > static_cast<size_t>(pEnd - pAt)) {
+    bOverrun = true;
+    return 0;
+  }
+  if constexpr (Save) std::memcpy(const_cast<u8*>(pAt), a->pBase, a->nSize);  // the caller's writable buffer
+  else std::memcpy(a->pBase, pAt, a->nSize);
+  pAt += a->nSize;
+  return 0;
+}
+
+size_t AreasSize() {
+  nCounted = 0;
+  MorvAreaCallback = CountArea;
+  if (MorvDrvScanState(kScan, nullptr)) return 0;
+  return nCounted;
+}
+
+struct Header {
+  char szMagic[8];
+  u32 nVersion, nSize;
+  char szGame[8];
+  u32 nRate, nAreas;
+};
+static_assert(sizeof(Header) == RETRO_SNAPSHOT_HEADER_LEN);
+
+Header MakeHeader(size_t nAreas) {
+  Header h{};
+  std::memcpy(h.szMagic, kMagic, sizeof kMagic);
+  h.nVersion = RETRO_SNAPSHOT_VERSION;
+  h.nSize = static_cast<u32>(RETRO_SNAPSHOT_HEADER_LEN + nAreas);
+  char sz[9] = {};
+  std::snprintf(sz, sizeof sz, "%.8s", MorvDrvText(0));
+  std::memcpy(h.szGame, sz, 8);
+  h.nRate = static_cast<u32>(nMorvSampleRate);
+  h.nAreas = static_cast<u32>(nAreas);
+  return h;
+}
+
+}  // namespace
+
+size_t RetroSnapshotSize() {
+  const size_t n = AreasSize();
+  return n ? RETRO_SNAPSHOT_HEADER_LEN + n : 0;
+}
+
+bool RetroSnapshotSave(void* pDest, size_t nLen) {
+  const size_t nAreas = AreasSize();
+  if (!nAreas || nLen < RETRO_SNAPSHOT_HEADER_LEN + nAreas) return false;
+  const Header h = MakeHeader(nAreas);
+  std::memcpy(pDest, &h, sizeof h);
+  pAt = static_cast<const u8*>(pDest) + sizeof h;
+  pEnd = pAt + nAreas;
+  bOverrun = false;
+  MorvAreaCallback = CopyArea<true>;
+  MorvDrvScanState(kScan | SCAN_READ, nullptr);
+  return !bOverrun;
+}
+
+bool RetroSnapshotLoad(const void* pSrc, size_t nLen) {
+  const size_t nAreas = AreasSize();
+  if (!pSrc || !nAreas || nLen < RETRO_SNAPSHOT_HEADER_LEN + nAreas) return false;
+  Header h;
+  std::memcpy(&h, pSrc, sizeof h);
+  const Header want = MakeHeader(nAreas);
+  if (std::memcmp(&h, &want, sizeof h) != 0) return false;
+  // Every area of the scan is offered the same way as when measuring, so the
+  // cursor meets the end exactly; the machine itself checks what it loads.
+  pAt = static_cast<const u8*>(pSrc) + sizeof h;
+  pEnd = pAt + nAreas;
+  bOverrun = false;
+  MorvAreaCallback = CopyArea<false>;
+  MorvDrvScanState(kScan | SCAN_WRITE, nullptr);
+  return !bOverrun;
+}

@@ -1,0 +1,23 @@
+// snapshot.h - the core's own state format, for rewind, run-ahead and netplay.
+//
+// A 32-byte header, then every area of a SCAN_VOLATILE | SCAN_FULL scan in
+// scan order, raw: the .qs areas plus what they leave out, so that a run
+// goes on frame for frame and sample for sample after a load. No compression,
+// no files; host byte order (like the areas themselves).
+//
+// Header (host-order 32-bit words): "QRNLSNAP", version, whole size, the
+// game's short name ("%.8s", zero-padded), the sample rate, the areas' size.
+// A load checks all of it before it touches the machine: a state of another
+// size, format, version, game or rate is refused and the machine is left as
+// it was.
+#pragma once
+#include <cstddef>
+
+constexpr unsigned RETRO_SNAPSHOT_VERSION = 1;
+constexpr size_t RETRO_SNAPSHOT_HEADER_LEN = 32;
+
+// Bytes of a state of the running game; 0 when none runs.
+size_t RetroSnapshotSize();
+// false when no game runs or the buffer is too small.
+bool RetroSnapshotSave(void* pDest, size_t nLen);
+bool RetroSnapshotLoad(const void* pSrc, size_t nLen);

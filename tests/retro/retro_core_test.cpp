@@ -1,0 +1,296 @@
+// The libretro core through our own frontend: the same pictures and sound as
+// quarnel-run, states that continue bit for bit, refused states, and games
+// loaded one after another.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "frontend.h"
+
+namespace {
+
+const std::string kRoms = QUARNEL_ROMS;
+constexpr const char* kZips[] = {"ffight", "sf2ce", "sf2", "ghouls", "megaman"};  // the five board families
+
+// A scripted hold of RetroPad buttons; the same script drives every game.
+struct Hold {
+  int nFrom, nTo;
+  unsigned nPort, nId;
+};
+constexpr Hold kScript[] = {
+    {20, 23, 0, RETRO_DEVICE_ID_JOYPAD_SELECT}, {40, 42, 0, RETRO_DEVICE_ID_JOYPAD_START},
+    {60, 130, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT}, {70, 75, 0, RETRO_DEVICE_ID_JOYPAD_Y},
+    {90, 92, 0, RETRO_DEVICE_ID_JOYPAD_X},      {100, 104, 0, RETRO_DEVICE_ID_JOYPAD_B},
+    {110, 150, 0, RETRO_DEVICE_ID_JOYPAD_DOWN}, {118, 121, 0, RETRO_DEVICE_ID_JOYPAD_L},
+    {140, 143, 1, RETRO_DEVICE_ID_JOYPAD_SELECT}, {160, 170, 1, RETRO_DEVICE_ID_JOYPAD_LEFT},
+    {175, 178, 0, RETRO_DEVICE_ID_JOYPAD_R2},
+};
+constexpr int kScriptLen = 200;
+
+void ButtonsAt(int nFrame, unsigned (&b)[4]) {
+  std::memset(b, 0, sizeof b);
+  for (const Hold& h : kScript)
+    if (nFrame % 256 >= h.nFrom && nFrame % 256 <= h.nTo) b[h.nPort] |= 1u << h.nId;
+}
+
+RetroFrameHash RunScripted(RetroFrontend& f, int nFrame) {
+  unsigned b[4];
+  ButtonsAt(nFrame, b);
+  return f.Run(b);
+}
+
+// The script as quarnel-run's --input options, by the labels the core gave the frontend.
+std::string ScriptAsInputs(const RetroFrontend& f) {
+  std::string s;
+  for (const Hold& h : kScript)
+    for (size_t k = 0; k < f.Descriptors.size(); k++)
+      if (f.Descriptors[k].port == h.nPort && f.Descriptors[k].id == h.nId)
+        s += " --input '" + std::to_string(h.nFrom) + "-" + std::to_string(h.nTo) + ":" + f.DescriptorLabels[k] + "'";
+  return s;
+}
+
+std::vector<RetroFrameHash> QuarnelRunHashes(const std::string& sArgs) {
+  const std::string sCmd = std::string(QUARNEL_RUN) + " --rompath " + kRoms + " --hash " + sArgs + " 2>/dev/null";
+  std::vector<RetroFrameHash> v;
+  FILE* p = popen(sCmd.c_str(), "r");
+  if (!p) return v;
+  char sz[128];
+  long nFrame;
+  unsigned a, b;
+  while (std::fgets(sz, sizeof sz, p))
+    if (std::sscanf(sz, "frame %ld picture %X sound %X", &nFrame, &a, &b) == 3) v.push_back({a, b});
+  pclose(p);
+  return v;
+}
+
+class RetroCore : public ::testing::Test {
+ protected:
+  RetroFrontend f{QUARNEL_CORE};
+  void SetUp() override { ASSERT_TRUE(f.Ok()) << (f.Log.empty() ? "" : f.Log.front()); }
+  void Load(const std::string& sZip) { ASSERT_TRUE(f.Load(kRoms + sZip + ".zip")) << sZip; }
+};
+
+TEST_F(RetroCore, PicturesAndSoundEqualQuarnelRunForTheSameInputs) {
+  struct Case {
+    const char* szZip;
+    std::map<std::string, std::string> Options;
+    const char* szGame;
+    int nRate;
+  };
+  const Case cases[] = {
+      {"ffight", {}, "ffight", 44100},
+      {"sf2ce", {}, "sf2ce", 44100},
+      {"sf2", {{"quarnel_game", "sf2ua"}, {"quarnel_sample_rate", "48000"}}, "sf2ua", 48000},
+      {"ghouls", {}, "ghouls", 44100},
+      {"megaman", {}, "megaman", 44100},
+  };
+  for (const Case& c : cases) {
+    f.OptionValues = c.Options;
+    Load(c.szZip);
+    EXPECT_EQ(f.AvInfo.timing.sample_rate, c.nRate) << c.szZip;
+    EXPECT_EQ(f.AvInfo.timing.fps, 60.0);
+    EXPECT_EQ(f.AvInfo.geometry.base_width, 384u);
+    EXPECT_EQ(f.AvInfo.geometry.base_height, 224u);
+    EXPECT_FLOAT_EQ(f.AvInfo.geometry.aspect_ratio, 4.0f / 3.0f);
+    std::vector<RetroFrameHash> Core;
+    for (int n = 0; n < kScriptLen; n++) Core.push_back(RunScripted(f, n));
+    EXPECT_EQ(f.Sound.size(), static_cast<size_t>(c.nRate / 60 * 2)) << c.szZip;
+    const std::vector<RetroFrameHash> Run = QuarnelRunHashes(
+        "--game " + std::string(c.szGame) + " --rate " + std::to_string(c.nRate) + " --frames " +
+        std::to_string(kScriptLen) + ScriptAsInputs(f));
+    ASSERT_EQ(Run.size(), Core.size()) << c.szZip;
+    for (size_t n = 0; n < Core.size(); n++) {
+      EXPECT_EQ(Core[n].nPicture, Run[n].nPicture) << c.szZip << " picture of frame " << n;
+      EXPECT_EQ(Core[n].nSound, Run[n].nSound) << c.szZip << " sound of frame " << n;
+      if (!(Core[n] == Run[n])) break;
+    }
+  }
+}
+
+// A frontend without the version 2 interface gets the same options as variables.
+TEST_F(RetroCore, OptionsReachAnOlderFrontendAsVariables) {
+  for (unsigned nVersion : {2u, 1u}) {
+    f.nOptionsVersion = nVersion;
+    f.OptionValues = {{"quarnel_sample_rate", "48000"}};
+    Load("ghouls");
+    EXPECT_EQ(f.AvInfo.timing.sample_rate, 48000) << "version " << nVersion;
+    EXPECT_EQ(f.OptionDefaults["quarnel_game"], "ghouls") << "version " << nVersion;
+    std::vector<std::string> Got = f.OptionChoices["quarnel_game"];  // variables list the default first
+    std::sort(Got.begin(), Got.end());
+    EXPECT_EQ(Got, (std::vector<std::string>{"daimakai", "ghouls", "ghoulsu"})) << "version " << nVersion;
+    EXPECT_EQ(f.OptionChoices["quarnel_dip_c_8"].size(), 2u) << "version " << nVersion;
+    EXPECT_EQ(f.OptionChoices["quarnel_p1_diagonals_ok"].size(), 2u) << "version " << nVersion;
+  }
+}
+
+// Save at N, run M frames, load, run the same M frames: the same pictures and
+// the same sound, for many N over the five board families.
+TEST_F(RetroCore, StatesContinueFrameForFrameAndSampleForSample) {
+  constexpr int kSpan = 24;
+  for (const char* szZip : kZips) {
+    Load(szZip);
+    const size_t nSize = f.api.serialize_size();
+    ASSERT_GT(nSize, 0x40000u);
+    int n = 0;
+    for (int nAt : {0, 1, 37, 90, 161, 230, 333, 512, 700}) {
+      while (n < nAt) RunScripted(f, n++);
+      const std::vector<std::uint8_t> State = f.Serialize();
+      ASSERT_EQ(State.size(), nSize) << szZip << " at frame " << nAt;
+      std::vector<RetroFrameHash> First, Again;
+      for (int k = 0; k < kSpan; k++) First.push_back(RunScripted(f, n + k));
+      ASSERT_TRUE(f.Unserialize(State)) << szZip << " at frame " << nAt;
+      for (int k = 0; k < kSpan; k++) Again.push_back(RunScripted(f, n + k));
+      for (int k = 0; k < kSpan; k++) {
+        EXPECT_EQ(First[k].nPicture, Again[k].nPicture) << szZip << " saved at " << nAt << ", frame +" << k;
+        EXPECT_EQ(First[k].nSound, Again[k].nSound) << szZip << " saved at " << nAt << ", frame +" << k;
+      }
+      n += kSpan;
+      // The state of the machine itself, not only what it shows, is back.
+      const std::vector<std::uint8_t> Later = f.Serialize();
+      ASSERT_TRUE(f.Unserialize(State));
+      for (int k = 0; k < kSpan; k++) RunScripted(f, n - kSpan + k);
+      EXPECT_EQ(f.Serialize(), Later) << szZip << " saved at " << nAt;
+    }
+  }
+}
+
+TEST_F(RetroCore, BadStatesAreRefusedAndLeaveTheMachineAlone) {
+  Load("ffight");
+  for (int n = 0; n < 120; n++) RunScripted(f, n);
+  const std::vector<std::uint8_t> Good = f.Serialize();
+  ASSERT_FALSE(Good.empty());
+
+  std::vector<std::vector<std::uint8_t>> Bad;
+  Bad.push_back({});
+  Bad.push_back(std::vector<std::uint8_t>(Good.begin(), Good.end() - 1));  // short
+  Bad.push_back(std::vector<std::uint8_t>(Good.begin(), Good.begin() + 32));
+  std::vector<std::uint8_t> Garbage(Good.size());
+  for (size_t k = 0; k < Garbage.size(); k++) Garbage[k] = static_cast<std::uint8_t>((k * 2654435761u) >> 13);
+  Bad.push_back(Garbage);
+  for (size_t at : {0u, 8u, 12u, 16u, 24u, 28u}) {  // magic, version, size, game, rate, areas' size
+    std::vector<std::uint8_t> v = Good;
+    v[at] ^= 0x01;
+    Bad.push_back(v);
+  }
+  for (const auto& v : Bad) {
+    EXPECT_FALSE(f.Unserialize(v)) << "state of " << v.size() << " bytes";
+    EXPECT_EQ(f.Serialize(), Good) << "state of " << v.size() << " bytes";
+  }
+  // A longer buffer with a good state at its start is a good state.
+  std::vector<std::uint8_t> Longer = Good;
+  Longer.resize(Good.size() + 100, 0xEE);
+  EXPECT_TRUE(f.Unserialize(Longer));
+}
+
+TEST_F(RetroCore, AStateOfAnotherGameIsRefused) {
+  Load("sf2");
+  for (int n = 0; n < 30; n++) RunScripted(f, n);
+  std::vector<std::uint8_t> Sf2 = f.Serialize();
+  Load("ghouls");
+  const std::vector<std::uint8_t> Ghouls = f.Serialize();
+  Sf2.resize(Ghouls.size());  // even at the right size
+  EXPECT_FALSE(f.Unserialize(Sf2));
+  EXPECT_EQ(f.Serialize(), Ghouls);
+}
+
+TEST_F(RetroCore, SkippedFramesAreEmulatedWithoutDrawing) {
+  Load("ffight");
+  std::vector<RetroFrameHash> Straight;
+  for (int n = 0; n < 90; n++) Straight.push_back(RunScripted(f, n));
+  Load("ffight");
+  const int nDrawnBefore = f.nFramesDrawn;
+  for (int n = 0; n < 90; n++) {
+    f.bVideo = n < 20 || n >= 60;
+    const RetroFrameHash h = RunScripted(f, n);
+    EXPECT_EQ(h.nSound, Straight[n].nSound) << "frame " << n;
+    if (f.bVideo) {
+      EXPECT_EQ(h.nPicture, Straight[n].nPicture) << "frame " << n;
+    }
+  }
+  EXPECT_EQ(f.nFramesDrawn - nDrawnBefore, 50);
+}
+
+TEST_F(RetroCore, GamesLoadOneAfterAnother) {
+  Load("ffight");
+  std::vector<RetroFrameHash> First;
+  for (int n = 0; n < 60; n++) First.push_back(RunScripted(f, n));
+  EXPECT_EQ(f.api.get_memory_size(RETRO_MEMORY_SYSTEM_RAM), 0x10000u);  // the 68000's work RAM
+  EXPECT_NE(f.api.get_memory_data(RETRO_MEMORY_SYSTEM_RAM), nullptr);
+  EXPECT_EQ(f.api.get_memory_size(RETRO_MEMORY_SAVE_RAM), 0u);  // CPS-1 boards keep nothing
+  f.Unload();
+  EXPECT_EQ(f.api.serialize_size(), 0u);
+  EXPECT_EQ(f.api.get_memory_data(RETRO_MEMORY_SYSTEM_RAM), nullptr);
+
+  // A zip that no game uses, and one that is not there, fail cleanly.
+  EXPECT_FALSE(f.Load(kRoms + "nosuchgame.zip"));
+  EXPECT_FALSE(f.Load("/nonexistent/ffight.zip"));
+  ASSERT_FALSE(f.Messages.empty());
+  EXPECT_NE(f.Messages.back().find("Couldn't open /nonexistent/ffight.zip"), std::string::npos) << f.Messages.back();
+
+  for (const char* szZip : kZips) {
+    Load(szZip);
+    for (int n = 0; n < 10; n++) RunScripted(f, n);
+  }
+  Load("ffight");
+  for (int n = 0; n < 60; n++) EXPECT_EQ(RunScripted(f, n), First[n]) << "frame " << n;
+}
+
+// A reset holds the board's reset control for the next frame, as the desktop's Reset input does.
+TEST_F(RetroCore, ResetIsTheBoardsResetForOneFrame) {
+  Load("ffight");
+  std::vector<RetroFrameHash> Core;
+  for (int n = 0; n < 180; n++) {
+    if (n == 140) f.api.reset();
+    Core.push_back(f.Run());
+  }
+  EXPECT_EQ(Core, QuarnelRunHashes("--game ffight --frames 180 --input 140:Reset"));
+}
+
+// Sets under today's names (stand-ins of the right names, lengths and CRCs),
+// split: the zip that is loaded stands for its game, and the game's other zips
+// come from the same folder.
+TEST_F(RetroCore, TodaysSetsLoadUnderTheirNames) {
+  namespace fs = std::filesystem;
+  std::string sDir = (fs::temp_directory_path() / "quarnel-retro-XXXXXX").string();
+  ASSERT_NE(mkdtemp(sDir.data()), nullptr);
+  ASSERT_EQ(std::system((std::string(QUARNEL_PYTHON) + " " + QUARNEL_STANDIN + " split " + sDir).c_str()), 0);
+  struct Case {
+    const char* szZip;
+    const char* szGame;  // null: the set cannot run
+  };
+  const Case cases[] = {
+      {"sf2cejb", "Street Fighter 2 CE (Japan 920513) (sf2cej)"},  // a clone's own zip, its parent beside it
+      {"megamana", "Mega Man - The Power Battle (Asia)  (megaman)"},
+      {"sf2hfj", "Street Fighter 2 Turbo (Japan 921209) (sf2tj)"},
+      {"ghouls", "Ghouls 'N Ghosts (World) (ghouls)"},
+      {"sf2ceub", nullptr},  // its program ROM 21t is in no set of today's
+  };
+  for (const Case& c : cases) {
+    f.Log.clear();
+    f.Messages.clear();
+    const bool bLoaded = f.Load(sDir + "/" + c.szZip + ".zip");
+    EXPECT_EQ(bLoaded, c.szGame != nullptr) << c.szZip;
+    std::string sLog;
+    for (const std::string& l : f.Log) sLog += l;
+    if (c.szGame) {
+      EXPECT_NE(sLog.find(c.szGame), std::string::npos) << c.szZip << ": " << sLog;
+      for (int n = 0; n < 3; n++) f.Run();
+    } else {
+      ASSERT_EQ(f.Messages.size(), 1u) << c.szZip;
+      EXPECT_NE(f.Messages[0].find("However the romset is INCOMPLETE."), std::string::npos) << f.Messages[0];
+      EXPECT_NE(sLog.find("was not found"), std::string::npos) << "the detail goes to the log: " << sLog;
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(sDir, ec);
+}
+
+}  // namespace
