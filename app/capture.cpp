@@ -81,18 +81,15 @@ int AppPngWrite(const char* szPath, const u8* pPicture, int nWidth, int nHeight,
   return w.Commit();
 }
 
-AppWavWriter::~AppWavWriter() {
-  if (h_) {
-    std::fclose(h_);
-    std::remove(sTemp_.c_str());
-  }
-}
+AppWavWriter::~AppWavWriter() = default;
 
 int AppWavWriter::Open(const char* szPath, int nRate) {
-  sPath_ = AppPathNative(szPath);
-  sTemp_ = sPath_ + ".tmp";
-  h_ = std::fopen(sTemp_.c_str(), "wb");
-  if (!h_) return 1;
+  pFile_ = std::make_unique<AppFileWriter>(szPath, true);
+  FILE* h = pFile_->File();
+  if (!h) {
+    pFile_.reset();
+    return 1;
+  }
   u8 Header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
   PutLe(Header + 16, 16, 4);  // format chunk length
   PutLe(Header + 20, 1, 2);   // PCM
@@ -103,32 +100,29 @@ int AppWavWriter::Open(const char* szPath, int nRate) {
   PutLe(Header + 34, 16, 2);  // bits per sample
   std::memcpy(Header + 36, "data", 4);
   nBytes_ = 0;
-  bFailed_ = std::fwrite(Header, 1, sizeof Header, h_) != sizeof Header;
+  bFailed_ = std::fwrite(Header, 1, sizeof Header, h) != sizeof Header;
   return bFailed_ ? 1 : 0;
 }
 
 int AppWavWriter::Append(const s16* pSamples, int nPairs) {
-  if (!h_ || nPairs <= 0) return h_ ? 0 : 1;
+  if (!pFile_ || nPairs <= 0) return pFile_ ? 0 : 1;
   std::vector<u8> Bytes(static_cast<size_t>(nPairs) * 4);
   for (size_t k = 0; k < static_cast<size_t>(nPairs) * 2; k++) PutLe(&Bytes[2 * k], static_cast<u16>(pSamples[k]), 2);
-  if (std::fwrite(Bytes.data(), 1, Bytes.size(), h_) != Bytes.size()) bFailed_ = true;
+  if (std::fwrite(Bytes.data(), 1, Bytes.size(), pFile_->File()) != Bytes.size()) bFailed_ = true;
   nBytes_ += Bytes.size();
   return bFailed_ ? 1 : 0;
 }
 
 int AppWavWriter::Close() {
-  if (!h_) return 1;
+  if (!pFile_) return 1;
+  FILE* h = pFile_->File();
   u8 Len[4];
   bool bOk = !bFailed_ && nBytes_ + 36 <= 0xFFFFFFFFu;
   PutLe(Len, static_cast<u32>(nBytes_ + 36), 4);
-  bOk = bOk && std::fseek(h_, 4, SEEK_SET) == 0 && std::fwrite(Len, 1, 4, h_) == 4;
+  bOk = bOk && std::fseek(h, 4, SEEK_SET) == 0 && std::fwrite(Len, 1, 4, h) == 4;
   PutLe(Len, static_cast<u32>(nBytes_), 4);
-  bOk = bOk && std::fseek(h_, 40, SEEK_SET) == 0 && std::fwrite(Len, 1, 4, h_) == 4;
-  bOk = std::fclose(h_) == 0 && bOk;
-  h_ = nullptr;
-  if (!bOk || std::rename(sTemp_.c_str(), sPath_.c_str()) != 0) {
-    std::remove(sTemp_.c_str());
-    return 1;
-  }
-  return 0;
+  bOk = bOk && std::fseek(h, 40, SEEK_SET) == 0 && std::fwrite(Len, 1, 4, h) == 4;
+  const int nRet = bOk ? pFile_->Commit() : 1;
+  pFile_.reset();  // an uncommitted file is removed
+  return nRet;
 }

@@ -1,11 +1,12 @@
 // capture.h - pictures and sound to files: PNG (8-bit RGB, on zlib) and
-// 16-bit stereo WAV. Both write through a temporary file like every other
-// file of the front end.
+// 16-bit stereo WAV. Both write through AppFileWriter (host.h) like every
+// other file of the front end.
 #pragma once
-#include <cstdio>
-#include <string>
+#include <memory>
 
 #include "morv.h"
+
+class AppFileWriter;
 
 // The colour map for a picture that is to be saved: 8-8-8 for 3 and 4 bytes
 // per pixel, 5-6-5 for 2 and grey for 1 (video/colourmap.h).
@@ -29,8 +30,7 @@ class AppWavWriter {
   int Close();  // writes the sizes and puts the file in place; 0 / 1
 
  private:
-  FILE* h_ = nullptr;
-  std::string sPath_, sTemp_;
+  std::unique_ptr<AppFileWriter> pFile_;
   u64 nBytes_ = 0;
   bool bFailed_ = false;
 };

@@ -1,6 +1,7 @@
 // The global configuration file and the per-game file frame.
 #include "config.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,21 +25,29 @@ namespace {
 
 constexpr const char* kConfigFile = "cfg/quarnel.ini";
 
-// One setting of the global file, in the order written, with the text printed before its line.
+// One setting of the global file, in the order written, with the text printed
+// before its line and the values that work there: a number out of range is
+// taken as its nearest bound, a flag as 0 or 1 (any number but 0 sets it).
 struct Setting {
   const char* szKey;
   int* pn;            // numeric setting, or
   char* psz;          // the text setting
   const char* szPre;  // printed verbatim before "KEY value"
+  int nMin = 0, nMax = 1;
+  bool bFlag = true;  // an entry that gives no range is a flag
 };
+
+// Display modes as large as any display has; the depths the video output draws.
+constexpr int kMaxSide = 16384;
+constexpr int kDepths[] = {8, 15, 16, 24, 32};
 
 const Setting kSettings[] = {
     {"nVidWidth", &nVidWidth, nullptr,
-     "// Video --------------------------------\n\n// The display mode to use for fullscreen\n"},
-    {"nVidHeight", &nVidHeight, nullptr, ""},
-    {"nVidDepth", &nVidDepth, nullptr, ""},
+     "// Video --------------------------------\n\n// The display mode to use for fullscreen\n", 320, kMaxSide, false},
+    {"nVidHeight", &nVidHeight, nullptr, "", 200, kMaxSide, false},
+    {"nVidDepth", &nVidDepth, nullptr, "", 8, 32, false},
     {"nVidRefresh", &nVidRefresh, nullptr,
-     "\n// Specify the refresh rate - doesn't work at all on my machine though :(\n"},
+     "\n// Specify the refresh rate - doesn't work at all on my machine though :(\n", 0, 500, false},
     {"bDtoStretch", &bDtoStretch, nullptr, "\n// If non-zero, allow stretching of the image to any size\n"},
     {"bDtoTripleBuffer", &bDtoTripleBuffer, nullptr, "\n// If non-zero, try to use a triple buffer in fullscreen\n"},
     {"bVidScanlines", &bVidScanlines, nullptr, "\n// If non-zero, draw scanlines to simulate a low-res monitor\n"},
@@ -46,13 +55,16 @@ const Setting kSettings[] = {
      "\n// If non-zero, draw odd scanlines inbetween too at 50% intensity\n"},
     {"bVidScanDelay", &bVidScanDelay, nullptr,
      "\n// If non-zero, delay odd scanlines by one frame (reduces flicker)\n"},
+    // 2 (as any value above 1 before) lets the device choose.
     {"nUseSysMemory", &nUseSysMemory, nullptr,
-     "\n// Buffering method: -1=Autodetect best memory, 0=force video memory, 1=force system memory\n"},
+     "\n// Buffering method: -1=Autodetect best memory, 0=force video memory, 1=force system memory\n", -1, 2, false},
     {"nDSoundSamRate", &nDSoundSamRate, nullptr,
-     "\n\n\n// Sound --------------------------------\n// The sample rate\n"},
-    {"nDSoundSegCount", &nDSoundSegCount, nullptr, "\n// Number of frames in sound buffer (= sound lag)\n"},
+     "\n\n\n// Sound --------------------------------\n// The sample rate\n", 8000, 192000, false},
+    // 0: no sound buffer (the timer paces); up to a second of lag.
+    {"nDSoundSegCount", &nDSoundSegCount, nullptr, "\n// Number of frames in sound buffer (= sound lag)\n", 0, 60,
+     false},
     {"bAppBassFilter", &bAppBassFilter, nullptr, "\n// If non-zero, filter the sound output to add more bass\n"},
-    {"nMorvSoundChoice", &nMorvSoundChoice, nullptr, "\n// Which sound codes to pass\n"},
+    {"nMorvSoundChoice", &nMorvSoundChoice, nullptr, "\n// Which sound codes to pass\n", 0, 3, false},
     {"szAppRomPath", nullptr, szAppRomPath,
      "\n\n\n// Other --------------------------------\n\n"
      "// The path to search for rom zips. (Should end with a backslash)\n"},
@@ -62,12 +74,25 @@ const Setting kSettings[] = {
      "// frame-skipping (controls could be more responsive, but emu could be slower).\n"},
 };
 
+int Bounded(const Setting& s, long long v) {
+  if (s.bFlag) return v != 0;
+  v = std::clamp<long long>(v, s.nMin, s.nMax);
+  if (s.pn == &nVidDepth) {  // the deepest one at or below the value
+    int nDepth = kDepths[0];
+    for (int d : kDepths)
+      if (d <= v) nDepth = d;
+    return nDepth;
+  }
+  return static_cast<int>(v);
+}
+
 void ReadSetting(const Setting& s, const char* szLine) {
   const size_t n = std::strlen(s.szKey);
   if (std::strncmp(szLine, s.szKey, n) != 0) return;
   const char* szValue = szLine + n;
   if (s.pn) {
-    *s.pn = static_cast<int>(std::strtol(szValue, nullptr, 0));
+    // Read wide, so that a number too big for an int is bounded, not wrapped.
+    *s.pn = Bounded(s, std::strtoll(szValue, nullptr, 0));
   } else if (*szValue == ' ') {  // the text key takes one blank, then the rest verbatim
     std::snprintf(s.psz, sizeof szAppRomPath, "%s", szValue + 1);
   }
@@ -82,13 +107,21 @@ std::string GameConfigName() {
 }  // namespace
 
 bool AppReadLine(FILE* h, char (&szLine)[256]) {
-  if (!std::fgets(szLine, sizeof szLine, h)) return false;
-  size_t n = std::strlen(szLine);
-  if (n && szLine[n - 1] == '\n') {
-    szLine[--n] = 0;
-    if (n && szLine[n - 1] == '\r') szLine[--n] = 0;  // a file written as Windows text
+  for (;;) {
+    size_t n = 0;
+    bool bLong = false;
+    int c = std::getc(h);
+    if (c == EOF) return false;
+    for (; c != EOF && c != '\n'; c = std::getc(h)) {
+      // One character more than a line may hold: a Windows line end's '\r'.
+      if (n < sizeof szLine) szLine[n++] = static_cast<char>(c);
+      else bLong = true;
+    }
+    if (n && szLine[n - 1] == '\r') n--;  // a file written as Windows text
+    if (bLong || n >= sizeof szLine) continue;  // too long: the whole line is dropped
+    szLine[n] = 0;
+    return true;
   }
-  return true;
 }
 
 const char* AppSkipBlanks(const char* sz) {
@@ -115,7 +148,7 @@ int AppConfigWrite() {
   std::fprintf(h, "// Quarnel v%s Config File\n\n\n", szAppVersion);
   for (const Setting& s : kSettings) {
     std::fputs(s.szPre, h);
-    if (s.pn) std::fprintf(h, "%s %d\n", s.szKey, *s.pn);
+    if (s.pn) std::fprintf(h, "%s %d\n", s.szKey, Bounded(s, *s.pn));
     else std::fprintf(h, "%s %s\n", s.szKey, s.psz);
   }
   std::fputs("\n\n\n", h);

@@ -1,10 +1,10 @@
 // config.h - the global configuration file "cfg/quarnel.ini" and the frame of
 // the per-game file "cfg/NAME.ini".
 //
-// Every global setting is defined here, with its default; each module owns
-// the meaning of its keys and applies its own limits. AppConfigRead/Write
-// and GameConfigRead/Write return 0 on success and 1 when the file cannot be
-// opened or written. Writes replace the old file only once the new one is
+// Every global setting is defined here, with its default and the range of
+// values that work, to which a value read is bounded; each module owns the
+// meaning of its keys. AppConfigRead/Write and GameConfigRead/Write return 0
+// on success and 1 when the file cannot be opened or written. Writes replace the old file only once the new one is
 // complete.
 #pragma once
 #include <cstdio>
@@ -36,8 +36,9 @@ extern int (*AppInputFileWrite)(FILE* h);
 int GameConfigRead();
 int GameConfigWrite();
 
-// Lines as the configuration files are read: at most 255 characters (a longer
-// line goes on as further lines), one trailing line feed removed.
+// The next line as the configuration files are read: the whole line up to its
+// line feed (and a carriage return before it), at most 255 characters; a
+// longer line is skipped as a whole. False at the end of the file.
 bool AppReadLine(FILE* h, char (&szLine)[256]);
 // The text after blanks and tabs at the start of a line.
 const char* AppSkipBlanks(const char* sz);

@@ -1,8 +1,16 @@
 // Default host services and the shared front-end helpers.
 #include "host.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "morv.h"
 
@@ -58,19 +66,84 @@ const char* AppPathLeaf(const char* szPath) {
 }
 
 FILE* AppFileOpen(const char* szPath, const char* szMode) {
-  return std::fopen(AppPathNative(szPath).c_str(), szMode);
+  // Non-blocking, so that opening a FIFO does not wait for a writer.
+  const int fd = open(AppPathNative(szPath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* h = fdopen(fd, szMode);
+  if (!h) close(fd);
+  return h;
 }
 
-AppFileWriter::AppFileWriter(const char* szPath, bool bBinary)
-    : sPath_(AppPathNative(szPath)), sTemp_(sPath_ + ".tmp") {
-  h_ = std::fopen(sTemp_.c_str(), bBinary ? "wb" : "w");
+namespace {
+
+// The temporary files of writes in progress, for the signal handler: a slot
+// holds a name from its AppFileWriter while that writer is open. Four writes
+// at once is more than any program here makes; a fifth is simply not listed.
+std::atomic<const char*> TempNames[4];
+
+void RemoveTempFiles(int nSignal) {
+  for (std::atomic<const char*>& t : TempNames)
+    if (const char* sz = t.load()) unlink(sz);
+  std::signal(nSignal, SIG_DFL);
+  std::raise(nSignal);
+}
+
+// The permissions for the new file: those of the file it replaces, or what a
+// file created here gets (0666 less the umask).
+mode_t NewFileMode(const std::string& sPath) {
+  struct stat st{};
+  if (lstat(sPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+  const mode_t nMask = umask(0);
+  umask(nMask);
+  return 0666 & ~nMask;
+}
+
+}  // namespace
+
+void AppRemoveTempFilesOnSignal() {
+  struct sigaction sa{};
+  sa.sa_handler = RemoveTempFiles;
+  sigemptyset(&sa.sa_mask);
+  for (int nSignal : {SIGINT, SIGTERM}) sigaction(nSignal, &sa, nullptr);
+}
+
+AppFileWriter::AppFileWriter(const char* szPath, bool bBinary) : sPath_(AppPathNative(szPath)) {
+  if (sPath_.empty()) return;
+  sTemp_ = sPath_ + ".XXXXXX";
+  const int fd = mkostemp(sTemp_.data(), O_CLOEXEC);  // O_CREAT | O_EXCL: never through a link
+  if (fd < 0) {
+    sTemp_.clear();
+    return;
+  }
+  for (int k = 0; k < static_cast<int>(std::size(TempNames)) && nSlot_ < 0; k++) {
+    const char* szFree = nullptr;
+    if (TempNames[k].compare_exchange_strong(szFree, sTemp_.c_str())) nSlot_ = k;
+  }
+  h_ = fchmod(fd, NewFileMode(sPath_)) == 0 ? fdopen(fd, bBinary ? "wb" : "w") : nullptr;
+  if (!h_) {
+    close(fd);
+    Forget(true);
+  }
 }
 
 AppFileWriter::~AppFileWriter() {
-  if (h_) {
-    std::fclose(h_);
-    std::remove(sTemp_.c_str());
-  }
+  if (h_) std::fclose(h_);
+  h_ = nullptr;
+  Forget(true);
+}
+
+void AppFileWriter::Forget(bool bRemove) {
+  if (bRemove && !sTemp_.empty()) unlink(sTemp_.c_str());
+  if (nSlot_ >= 0) TempNames[nSlot_].store(nullptr);  // before the name it points to goes
+  nSlot_ = -1;
+  sTemp_.clear();
 }
 
 int AppFileWriter::Commit() {
@@ -79,8 +152,9 @@ int AppFileWriter::Commit() {
   const bool bClosed = std::fclose(h_) == 0;
   h_ = nullptr;
   if (!bOk || !bClosed || std::rename(sTemp_.c_str(), sPath_.c_str()) != 0) {
-    std::remove(sTemp_.c_str());
+    Forget(true);
     return 1;
   }
+  Forget(false);  // the name is now the file itself
   return 0;
 }

@@ -37,10 +37,15 @@ extern bool bGameRunning;
 std::string AppPathNative(const char* szPath);
 // The name after the last "/" or "\".
 const char* AppPathLeaf(const char* szPath);
+// Opens a file for reading ("r" or "rb"). Only a regular file is opened: a
+// folder, FIFO or device fails with errno EINVAL, without waiting on it.
 FILE* AppFileOpen(const char* szPath, const char* szMode);
 
-// Writing a file without losing the old one: the text goes to a temporary
-// file beside it, which replaces the old file only when complete.
+// Writing a file without losing the old one: the bytes go to a temporary
+// file beside it, which replaces the old file only when complete. The
+// temporary file has a name of its own, is created exclusively (a link or
+// file already at that name is never followed or reused) with the old
+// file's permissions, and is removed when the write is abandoned.
 class AppFileWriter {
  public:
   explicit AppFileWriter(const char* szPath, bool bBinary = false);
@@ -52,6 +57,13 @@ class AppFileWriter {
   int Commit();
 
  private:
+  void Forget(bool bRemove);  // drops the temporary name, removing the file when bRemove
   FILE* h_ = nullptr;
   std::string sPath_, sTemp_;
+  int nSlot_ = -1;  // where the temporary name is listed for AppRemoveTempFilesOnSignal
 };
+
+// From now on SIGINT and SIGTERM remove the temporary files of writes in
+// progress before the program ends (for a program without a window; the
+// desktop program turns these signals into a normal quit).
+void AppRemoveTempFilesOnSignal();

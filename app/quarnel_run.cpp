@@ -30,9 +30,10 @@ constexpr const char* kUsage =
     "  --bpp B              bytes per pixel of the picture, 1 to 4 (default 4)\n"
     "  --wav FILE           the sound as a 16-bit stereo WAV\n"
     "  --rate HZ            sample rate (default 44100; 0 = no sound)\n"
-    "  --input FROM[-TO]:LABEL[=VALUE]   hold an input during frames FROM to TO\n"
+    "  --input FROM[-TO]:LABEL[=VALUE]   hold an input at VALUE (0 to 255) during frames FROM to TO\n"
     "  --load-state FILE    load a whole state before the first frame\n"
     "  --save-state FILE    save the whole state after the last frame\n"
+    "  --force              run even when the ROM check finds essential data missing\n"
     "  --hash               print 'frame N picture CRC32 sound CRC32' for every frame\n"
     "  --bench              no PNG/WAV; print 'frames: N seconds: S fps: F' at the end\n";
 
@@ -47,7 +48,7 @@ struct Options {
   std::string sRomPath = "roms/", sGame, sPng, sPngDir, sWav, sLoad, sSave;
   long nFrames = 600, nPngEvery = 0;
   int nBpp = 4, nRate = 44100;
-  bool bHash = false, bBench = false;
+  bool bHash = false, bBench = false, bForce = false;
   std::vector<InputHold> Inputs;
 };
 
@@ -86,8 +87,9 @@ bool ParseInput(const char* sz, InputHold* p) {
   const size_t nEq = s.rfind('=');
   if (nEq != std::string::npos) {
     const char* v = s.c_str() + nEq + 1;
-    p->nValue = static_cast<int>(std::strtol(v, &pEnd, 0));
-    if (pEnd == v || *pEnd) return false;
+    const long n = std::strtol(v, &pEnd, 0);
+    if (pEnd == v || *pEnd || n < 0 || n > 0xFF) return false;  // an input is one byte
+    p->nValue = static_cast<int>(n);
     s.resize(nEq);
   }
   p->sLabel = s;
@@ -99,24 +101,27 @@ int ParseArgs(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
     const bool bHas1 = i + 1 < argc, bHas2 = i + 2 < argc;
+    // A file or folder argument may not be empty.
+    const bool bPath1 = bHas1 && *argv[i + 1], bPath2 = bHas2 && *argv[i + 2];
     if (a == "--rompath" && bHas1) o->sRomPath = argv[++i];
     else if (a == "--game" && bHas1) o->sGame = argv[++i];
     else if (a == "--frames" && bHas1 && ParseLong(argv[i + 1], 0, 1L << 30, &n)) o->nFrames = n, i++;
-    else if (a == "--png" && bHas1) o->sPng = argv[++i];
-    else if (a == "--png-every" && bHas2 && ParseLong(argv[i + 1], 1, 1L << 30, &n)) {
+    else if (a == "--png" && bPath1) o->sPng = argv[++i];
+    else if (a == "--png-every" && bPath2 && ParseLong(argv[i + 1], 1, 1L << 30, &n)) {
       o->nPngEvery = n;
       o->sPngDir = argv[i + 2];
       i += 2;
     } else if (a == "--bpp" && bHas1 && ParseLong(argv[i + 1], 1, 4, &n)) o->nBpp = static_cast<int>(n), i++;
-    else if (a == "--wav" && bHas1) o->sWav = argv[++i];
+    else if (a == "--wav" && bPath1) o->sWav = argv[++i];
     else if (a == "--rate" && bHas1 && ParseLong(argv[i + 1], 0, 192000, &n)) o->nRate = static_cast<int>(n), i++;
     else if (a == "--input" && bHas1) {
       InputHold h;
       if (!ParseInput(argv[++i], &h)) return Fail("bad --input '%s' (FROM[-TO]:LABEL[=VALUE])", argv[i]);
       o->Inputs.push_back(h);
-    } else if (a == "--load-state" && bHas1) o->sLoad = argv[++i];
-    else if (a == "--save-state" && bHas1) o->sSave = argv[++i];
+    } else if (a == "--load-state" && bPath1) o->sLoad = argv[++i];
+    else if (a == "--save-state" && bPath1) o->sSave = argv[++i];
     else if (a == "--hash") o->bHash = true;
+    else if (a == "--force") o->bForce = true;
     else if (a == "--bench") o->bBench = true;
     else if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
@@ -141,6 +146,26 @@ bool FindGame(const char* szName) {
   }
   nMorvDrvActive = ~0u;
   return false;
+}
+
+// The ROM check and start as the desktop program makes them; but a set
+// without its essential data is not run unless asked for. 0 when started.
+int StartDriver(bool bForce) {
+  RomSetPaths();
+  RomSetCheck();
+  RomSetShowVerdict(false);  // nobody answers the verdict's question: its details follow
+  if ((RomSetVerdict() & ROMSET_ESSENTIAL_MISSING) && !bForce) {
+    RomSetDone();
+    return Fail("essential ROM data of '%s' is missing: not run (--force runs it anyway)", MorvDrvText(1));
+  }
+  const int nRet = MorvDrvStart();
+  RomSetDone();
+  if (nRet == 0) return 0;
+  MorvDrvStop();
+  char sz[160];
+  std::snprintf(sz, sizeof sz, "There was an error starting '%s'.\n", MorvDrvText(1));
+  AppMessageBox(sz, false);
+  return 1;
 }
 
 // Points every hold at its input's byte; labels match without regard to case.
@@ -187,13 +212,7 @@ int Run(const Options& o) {
     nMorvSamplesPerFrame = (300 + o.nRate * 10) / 600;  // 60.0 frames per second, rounded as the audio output does
     Sound.assign(static_cast<size_t>(nMorvSamplesPerFrame) * 2, 0);
   }
-  if (RomSetStartDriver(false)) {  // nobody answers the verdict's question: its details follow
-    MorvDrvStop();
-    char sz[160];
-    std::snprintf(sz, sizeof sz, "There was an error starting '%s'.\n", MorvDrvText(1));
-    AppMessageBox(sz, false);
-    return 1;
-  }
+  if (StartDriver(o.bForce)) return 1;
   bGameRunning = true;
   int nRet = 0;
 
@@ -213,10 +232,7 @@ int Run(const Options& o) {
   }
   if (!nRet && !o.sLoad.empty()) {
     const int r = StateFileRead(o.sLoad.c_str(), true);
-    if (r) {
-      Fail("%s", StateReadMessage(r));
-      nRet = 1;
-    }
+    if (r) nRet = Fail("%s", StateLoadMessage(o.sLoad.c_str(), r).c_str());
   }
 
   const auto tStart = std::chrono::steady_clock::now();
@@ -263,6 +279,7 @@ int Run(const Options& o) {
 int main(int argc, char** argv) {
   Options o;
   if (ParseArgs(argc, argv, &o)) return 1;
+  AppRemoveTempFilesOnSignal();
   AppVersionInit();
   MorvStartup();
   const int nRet = Run(o);

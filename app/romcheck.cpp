@@ -1,6 +1,7 @@
 // ROM set verification and loading from zip files.
 #include "romcheck.h"
 
+#include <sys/stat.h>
 #include <unzip.h>
 
 #include <algorithm>
@@ -241,6 +242,9 @@ void ForgetZip() {
 
 int ArcOpen(const char* szPath) {
   ArcClose();
+  // Only a regular file: opening a FIFO would wait for a writer, a device never ends.
+  struct stat st{};
+  if (stat(AppPathNative(szPath).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 1;
   hZip = unzOpen(AppPathNative(szPath).c_str());
   if (!hZip) return 1;
   if (unzGoToFirstFile(hZip) != UNZ_OK) {

@@ -3,7 +3,9 @@
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -92,9 +94,10 @@ int CopyInArea(const MorvStateArea* pArea) {
   return 0;
 }
 
-// Inflates the first nSize bytes of the stream in pSrc. With bExact the stream
-// must end right there (a whole state); a load of the non-volatile part only
-// may meet a whole state's stream, which goes on with the volatile part.
+// Inflates the stream in pSrc into In, which takes its first nSize bytes. The
+// stream must be sound to its end and end where the file does. With bExact it
+// holds exactly nSize bytes (a whole state); a load of the non-volatile part
+// only may meet a whole state's stream, whose volatile rest is checked and dropped.
 bool InflateAll(const u8* pSrc, size_t nSrc, size_t nSize, bool bExact) {
   In.assign(nSize, 0);
   z_stream z{};
@@ -103,18 +106,16 @@ bool InflateAll(const u8* pSrc, size_t nSrc, size_t nSize, bool bExact) {
   z.avail_in = static_cast<uInt>(nSrc);
   z.next_out = In.data();
   z.avail_out = static_cast<uInt>(nSize);
-  int r = inflate(&z, Z_FINISH);
-  bool bOk = r == Z_STREAM_END && z.total_out == nSize;
-  if ((r == Z_OK || r == Z_BUF_ERROR) && z.avail_out == 0 && !bExact) {
-    bOk = true;
-  } else if ((r == Z_OK || r == Z_BUF_ERROR) && z.avail_out == 0) {
-    // The output is full: the stream must end here and not hold a single byte more.
-    u8 nExtra;
-    z.next_out = &nExtra;
-    z.avail_out = 1;
-    r = inflate(&z, Z_FINISH);
-    bOk = r == Z_STREAM_END && z.avail_out == 1;
+  u8 Rest[4096];
+  int r = inflate(&z, Z_NO_FLUSH);
+  // The output is full while the stream goes on: a whole state must end right
+  // here (one byte more fails), the rest of a longer one is read on.
+  while ((r == Z_OK || r == Z_BUF_ERROR) && z.avail_out == 0 && (!bExact || z.total_out == nSize)) {
+    z.next_out = Rest;
+    z.avail_out = bExact ? 1 : sizeof Rest;
+    r = inflate(&z, Z_NO_FLUSH);
   }
+  const bool bOk = r == Z_STREAM_END && z.avail_in == 0 && (bExact ? z.total_out == nSize : z.total_out >= nSize);
   inflateEnd(&z);
   return bOk;
 }
@@ -177,7 +178,7 @@ int StateFileRead(const char* szName, bool bAll) {
   if (m.nSize == 0) return STATE_FAILED;
 
   FILE* h = AppFileOpen(szName, "rb");
-  if (!h) return STATE_FAILED;
+  if (!h) return errno == EINVAL ? STATE_NOT_A_FILE : STATE_CANNOT_OPEN;
   std::fseek(h, 0, SEEK_END);
   const long nFileLen = std::ftell(h);
   std::fseek(h, 0, SEEK_SET);
@@ -187,7 +188,7 @@ int StateFileRead(const char* szName, bool bAll) {
   const u64 nMaxStream = compressBound(static_cast<uLong>(m.nSize)) + 4096;
   int nResult = STATE_OK;
   if (nFileLen <= static_cast<long>(kHeaderLen) || std::fread(Header, 1, kHeaderLen, h) != kHeaderLen) {
-    nResult = STATE_FAILED;
+    nResult = STATE_DAMAGED;
   } else if (std::memcmp(Header, "qs  ", 4) != 0) {
     nResult = STATE_NOT_A_STATE;
   } else {
@@ -200,7 +201,7 @@ int StateFileRead(const char* szName, bool bAll) {
     if (std::strcmp(szGame, szRunning) != 0) nResult = STATE_WRONG_GAME;
     else if (static_cast<s64>(v) < m.nMin) nResult = STATE_TOO_OLD;
     else if (static_cast<s64>(nMorvVersion) < static_cast<s64>(r)) nResult = STATE_NEEDS_NEWER;
-    else if (static_cast<u64>(nFileLen) - kHeaderLen > nMaxStream) nResult = STATE_FAILED;
+    else if (static_cast<u64>(nFileLen) - kHeaderLen > nMaxStream) nResult = STATE_DAMAGED;
   }
   if (nResult != STATE_OK) {
     std::fclose(h);
@@ -211,7 +212,7 @@ int StateFileRead(const char* szName, bool bAll) {
   std::fclose(h);
   if (!bRead || !InflateAll(Stream.data(), Stream.size(), static_cast<size_t>(m.nSize), bAll)) {
     In.clear();
-    return STATE_FAILED;
+    return STATE_DAMAGED;
   }
 
   nInPos = 0;
@@ -221,7 +222,7 @@ int StateFileRead(const char* szName, bool bAll) {
   if (bAll) MorvDrvScanState(SCAN_VOLATILE | SCAN_WRITE, nullptr);
   In.clear();
   In.shrink_to_fit();
-  return bZsFailed ? STATE_FAILED : STATE_OK;
+  return bZsFailed ? STATE_DAMAGED : STATE_OK;
 }
 
 int AutoState(bool bSave) {
@@ -229,8 +230,7 @@ int AutoState(bool bSave) {
   std::snprintf(szName, sizeof szName, "cfg/%.8s.qs", MorvDrvText(0));
   if (bSave) return StateFileWrite(szName, bDrvSaveAll != 0);
   if (StateFileRead(szName, bDrvSaveAll != 0) == 0) return 0;
-  if (bDrvSaveAll) return StateFileRead(szName, false);
-  return 1;
+  return bDrvSaveAll && StateFileRead(szName, false) == 0 ? 0 : 1;
 }
 
 const char* StateReadMessage(int nResult) {
@@ -241,4 +241,20 @@ const char* StateReadMessage(int nResult) {
     case STATE_NEEDS_NEWER: return "Emulator is too old to load this state.";
     default: return "Error loading state";
   }
+}
+
+std::string StateLoadMessage(const char* szName, int nResult) {
+  static constexpr const char* kWhy[] = {
+      "",
+      "no game is running that could take it",
+      "not a state file",
+      "a state of another game",
+      "written by a version that this game no longer reads",
+      "written by a newer version of the program",
+      "cannot be opened",
+      "not a regular file",
+      "its data is damaged or incomplete",
+  };
+  if (nResult <= STATE_OK || nResult >= static_cast<int>(std::size(kWhy))) nResult = STATE_FAILED;
+  return std::string(StateReadMessage(nResult)) + "\n" + szName + ": " + kWhy[nResult];
 }

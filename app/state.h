@@ -3,9 +3,11 @@
 // whole state, the volatile part).
 //
 // A load inflates and checks the whole stream before anything reaches the
-// machine: a short, long or damaged file leaves the machine as it was.
+// machine: a short, long or damaged file, or one with bytes after its
+// stream, leaves the machine as it was. Only a regular file is read.
 // A save replaces the old file only once the new one is complete.
 #pragma once
+#include <string>
 
 // StateFileRead results.
 enum : int {
@@ -15,6 +17,9 @@ enum : int {
   STATE_WRONG_GAME = 3,
   STATE_TOO_OLD = 4,
   STATE_NEEDS_NEWER = 5,
+  STATE_CANNOT_OPEN = 6,
+  STATE_NOT_A_FILE = 7,  // a folder, FIFO or device
+  STATE_DAMAGED = 8,     // too short or too long, or its stream is damaged
 };
 
 int StateFileWrite(const char* szName, bool bAll);
@@ -22,5 +27,8 @@ int StateFileRead(const char* szName, bool bAll);
 // The automatic state "cfg/NAME.qs": whole when bDrvSaveAll; a failed whole
 // load falls back to the non-volatile part. Silent either way.
 int AutoState(bool bSave);
-// The message the state dialogs show for a StateFileRead result (null for 0).
+// The headline the state dialogs show for a StateFileRead result (null for 0).
 const char* StateReadMessage(int nResult);
+// The whole message for a failed load: the headline, then the file's name and
+// why it was refused.
+std::string StateLoadMessage(const char* szName, int nResult);

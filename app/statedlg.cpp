@@ -1,5 +1,6 @@
 // The panel's state buttons: pick a file, then load or save the whole state.
 #include <cstdio>
+#include <string>
 
 #include "app.h"
 #include "host.h"
@@ -22,7 +23,7 @@ int StateDialogLoad() {
   std::snprintf(szName, sizeof szName, "%.8s*.qs", MorvDrvText(0));
   if (StatePick(false, szName, sizeof szName)) return 1;
   int r = StateFileRead(szName, true);
-  if (r) AppMessageBox(StateReadMessage(r), false);
+  if (r) AppMessageBox(StateLoadMessage(szName, r).c_str(), false);
   return r ? 1 : 0;
 }
 
@@ -32,7 +33,7 @@ int StateDialogSave() {
   std::snprintf(szName, sizeof szName, "%.8s", MorvDrvText(0));
   if (StatePick(true, szName, sizeof szName)) return 1;
   if (StateFileWrite(szName, true)) {
-    AppMessageBox("Error saving state", true);
+    AppMessageBox(("Error saving state\n" + std::string(szName)).c_str(), true);
     return 1;
   }
   return 0;

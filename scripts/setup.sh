@@ -4,7 +4,7 @@
 set -eu
 packages=(
   build-essential cmake ninja-build pkg-config
-  zlib1g-dev libminizip-dev libsdl2-dev libimgui-dev
+  zlib1g-dev libminizip-dev libsdl2-dev libimgui-dev libx11-dev
   libgtest-dev libbenchmark-dev
   binutils-m68k-linux-gnu z80asm python3
   clang xvfb xdotool imagemagick x11-utils fonts-dejavu-core

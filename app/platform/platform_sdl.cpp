@@ -13,6 +13,9 @@
 #include "platform/dialog.h"
 #include "platform/gui.h"
 #include "platform/platform.h"
+#ifdef QUARNEL_X11
+#include "platform/window_x11.h"
+#endif
 
 static bool bVideo = false;  // SDL video is up: there is a display
 static SDL_Window* pWindow = nullptr;
@@ -158,6 +161,10 @@ bool PlatPeekMessage(PlatMsg* pMsg, bool bRemove) {
   PlatDialogCollect();
   SDL_Event e;
   while (SDL_PollEvent(&e)) TranslateEvent(e);
+#ifdef QUARNEL_X11
+  // Destroyed by another client: a quit, which also ends any modal loop.
+  if (X11WindowGone()) Push(MSG_QUIT);
+#endif
   // Dialogs need drawing even when no picture comes (no game, or paused).
   if (pRenderer && PlatGuiActive() && SDL_GetTicks() - tLastPresent > 20) Present();
   if (queue.empty() && bPaintPending && pWindow) {
@@ -253,6 +260,9 @@ int PlatWindowCreate(bool bPopup, PlatWndProc pProc) {
     pWindow = nullptr;
     return 1;
   }
+#ifdef QUARNEL_X11
+  X11WatchWindow(pWindow);
+#endif
   sTitle = "Quarnel";
   pWndProc = pProc;
   bPrimaryLost = false;
@@ -277,6 +287,9 @@ int PlatWindowDestroy() {
   PlatGuiExit();
   SDL_DestroyRenderer(pRenderer);
   SDL_DestroyWindow(pWindow);
+#ifdef QUARNEL_X11
+  X11WindowClosed();
+#endif
   pRenderer = nullptr;
   pWindow = nullptr;
   pWndProc = nullptr;

@@ -4,9 +4,12 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <zip.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -50,6 +53,37 @@ inline std::string ReadFile(const std::string& sPath) {
 inline void WriteFile(const std::string& sPath, const std::string& sData) {
   std::ofstream(sPath, std::ios::binary) << sData;
 }
+
+// The names in a folder, sorted.
+inline std::vector<std::string> FilesIn(const std::string& sDir) {
+  std::vector<std::string> v;
+  for (const auto& e : fs::directory_iterator(sDir)) v.push_back(e.path().filename().string());
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// While it lives, files cannot grow past nBytes (writes then fail as on a full
+// disk, even for root, who ignores permissions).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t nBytes) {
+    pOld_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit r = old_;
+    r.rlim_cur = nBytes;
+    setrlimit(RLIMIT_FSIZE, &r);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, pOld_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*pOld_)(int) = SIG_DFL;
+};
 
 struct Result {
   int nStatus;

@@ -105,9 +105,10 @@ TEST_F(ConfigTest, ReadingRules) {
       {"   nVidDepth 32", &nVidDepth, 32},
       {"\t nVidDepth 0x20", &nVidDepth, 32},
       {"nVidDepth 040", &nVidDepth, 32},  // a leading 0 is octal
-      {"nVidDepth abc", &nVidDepth, 0},
-      {"nVidDepth", &nVidDepth, 0},
-      {"nVidDepth\t-7junk", &nVidDepth, -7},
+      {"nVidWidth 800junk", &nVidWidth, 800},
+      {"nVidRefresh abc", &nVidRefresh, 0},  // letters read as 0
+      {"nVidRefresh", &nVidRefresh, 0},
+      {"nUseSysMemory\t-1junk", &nUseSysMemory, -1},
       {"nviddepth 32", &nVidDepth, 16},   // keys are case-sensitive
       {"x nVidDepth 32", &nVidDepth, 16}, // only blanks may come first
       {"// nVidDepth 32", &nVidDepth, 16},
@@ -121,6 +122,50 @@ TEST_F(ConfigTest, ReadingRules) {
     WriteFile("cfg/quarnel.ini", std::string(c.szLine) + "\n");
     ASSERT_EQ(AppConfigRead(), 0);
     EXPECT_EQ(*c.pn, c.nWant) << c.szLine;
+  }
+}
+
+// A value is bounded to what works where it is used, and the bounded value
+// is what the file gets back.
+TEST_F(ConfigTest, ValuesAreBoundedWhenReadAndWrittenBackBounded) {
+  struct Case { const char* szKey; const char* szValue; int* pn; int nWant; };
+  const Case cases[] = {
+      {"nDSoundSamRate", "500000", &nDSoundSamRate, 192000},
+      {"nDSoundSamRate", "200000000", &nDSoundSamRate, 192000},
+      {"nDSoundSamRate", "59", &nDSoundSamRate, 8000},
+      {"nDSoundSamRate", "4294967296", &nDSoundSamRate, 192000},  // not wrapped to 0
+      {"nDSoundSamRate", "-4294967296", &nDSoundSamRate, 8000},
+      {"nDSoundSamRate", "44100", &nDSoundSamRate, 44100},
+      {"nVidWidth", "2147483647", &nVidWidth, 16384},
+      {"nVidWidth", "0", &nVidWidth, 320},
+      {"nVidHeight", "99999999999999999999", &nVidHeight, 16384},  // beyond 64 bits too
+      {"nVidHeight", "-1", &nVidHeight, 200},
+      {"nVidDepth", "0", &nVidDepth, 8},
+      {"nVidDepth", "17", &nVidDepth, 16},  // the deepest mode the output draws at or below
+      {"nVidDepth", "31", &nVidDepth, 24},
+      {"nVidDepth", "64", &nVidDepth, 32},
+      {"nVidDepth", "15", &nVidDepth, 15},
+      {"nVidRefresh", "-60", &nVidRefresh, 0},
+      {"nVidRefresh", "100000", &nVidRefresh, 500},
+      {"nUseSysMemory", "-9", &nUseSysMemory, -1},
+      {"nUseSysMemory", "7", &nUseSysMemory, 2},
+      {"nDSoundSegCount", "-3", &nDSoundSegCount, 0},
+      {"nDSoundSegCount", "100000", &nDSoundSegCount, 60},
+      {"nMorvSoundChoice", "255", &nMorvSoundChoice, 3},
+      {"bVidScanlines", "-1", &bVidScanlines, 1},  // non-zero sets a flag
+      {"bVidScanlines", "4294967296", &bVidScanlines, 1},
+      {"bVidScanHalf", "0", &bVidScanHalf, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    const std::string sLine = std::string(c.szKey) + " " + c.szValue;
+    WriteFile("cfg/quarnel.ini", sLine + "\n");
+    ASSERT_EQ(AppConfigRead(), 0);
+    EXPECT_EQ(*c.pn, c.nWant) << sLine;
+    ASSERT_EQ(AppConfigWrite(), 0);
+    EXPECT_NE(ReadFile("cfg/quarnel.ini").find("\n" + std::string(c.szKey) + " " + std::to_string(c.nWant) + "\n"),
+              std::string::npos)
+        << sLine;
   }
 }
 
@@ -142,14 +187,28 @@ TEST_F(ConfigTest, RomPathIsTheVerbatimRestOfTheLine) {
   }
 }
 
-TEST_F(ConfigTest, LongLinesAreReadOnAsFurtherLines) {
-  // 255 characters fill one line; what follows is read as the next line.
-  WriteFile("cfg/quarnel.ini", std::string(255, 'x') + "nVidWidth 800\n");
-  ASSERT_EQ(AppConfigRead(), 0);
-  EXPECT_EQ(nVidWidth, 800);
+// A line is one line however long it is; one too long to hold is dropped whole,
+// so that nothing written after character 255 can act as a line of its own.
+TEST_F(ConfigTest, ALineTooLongIsDroppedWhole) {
+  const std::string s253(253, 'c');
+  struct Case { std::string sText; int* pn; int nWant; };
+  const Case cases[] = {
+      {"//" + s253 + "bVidScanlines 1\n", &bVidScanlines, 0},
+      {"bVidScanlines 1 " + std::string(240, ' ') + "x\n", &bVidScanlines, 0},  // 257 characters
+      {"bVidScanlines 1" + std::string(240, ' ') + "\n", &bVidScanlines, 1},      // 255 characters fit
+      {"bVidScanlines 1" + std::string(240, ' ') + "\r\n", &bVidScanlines, 1},   // and a Windows line end
+      {std::string(100000, 'x') + "\nnVidWidth 800\n", &nVidWidth, 800},        // the next line is read
+      {"nVidWidth 800" + std::string(300, ' '), &nVidWidth, 640},               // also at the end of the file
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    WriteFile("cfg/quarnel.ini", c.sText);
+    ASSERT_EQ(AppConfigRead(), 0);
+    EXPECT_EQ(*c.pn, c.nWant) << c.sText.substr(0, 40) << "... (" << c.sText.size() << ")";
+  }
   WriteFile("cfg/quarnel.ini", "szAppRomPath " + std::string(400, 'p') + "\n");
   ASSERT_EQ(AppConfigRead(), 0);
-  EXPECT_EQ(std::strlen(szAppRomPath), 255u - 13u);
+  EXPECT_STREQ(szAppRomPath, "roms/");
 }
 
 TEST_F(ConfigTest, WriteThenReadReproducesEverySetting) {
@@ -175,9 +234,12 @@ TEST_F(ConfigTest, MissingFileAndFailedWrite) {
   EXPECT_EQ(AppConfigRead(), 1);
   EXPECT_EQ(nVidWidth, 640);
   WriteFile("cfg/quarnel.ini", "old\n");
-  apptest::fs::create_directory("cfg/quarnel.ini.tmp");  // the new file cannot be made
-  EXPECT_EQ(AppConfigWrite(), 1);
+  {
+    apptest::FileSizeLimit full(100);  // as on a full disk
+    EXPECT_EQ(AppConfigWrite(), 1);
+  }
   EXPECT_EQ(ReadFile("cfg/quarnel.ini"), "old\n");  // the old file is kept
+  EXPECT_EQ(apptest::FilesIn("cfg"), (std::vector<std::string>{"quarnel.ini"}));
 }
 
 // The per-game file: header, and the "input" lines handed to the input mapping.
@@ -202,7 +264,9 @@ TEST_F(ConfigTest, GameFileFrame) {
             "// Quarnel v0.113 Config File for the game Final Fight (World)\n\n"
             "input \"P1 Coin\"         undefined\n");
 
-  WriteFile("cfg/ffight.ini", "// header\n  \tinput \"P1 Start\" x\ninput\n#input \"no\"\ninputs\r\n");
+  // A comment too long to hold cannot bind a control with its tail.
+  WriteFile("cfg/ffight.ini", "// header\n  \tinput \"P1 Start\" x\ninput\n#input \"no\"\ninputs\r\n//" +
+                                  std::string(253, 'c') + "input \"P1 Coin\" switch 0x02\n");
   Lines.clear();
   ASSERT_EQ(GameConfigRead(), 0);
   EXPECT_EQ(Lines, (std::vector<std::string>{" \"P1 Start\" x", "", "s"}));

@@ -2,6 +2,7 @@
 #include "romcheck.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 
@@ -133,6 +134,18 @@ TEST_F(RomCheckTest, NoZipGivesAnOkOnlyErrorBox) {
   EXPECT_EQ(boxes.Boxes[0].sText, "Couldn't open roms/a.zip\nCouldn't open roms/b.zip\n");
   EXPECT_EQ(boxes.Boxes[0].sCaption, "Quarnel Error");
   EXPECT_EQ(boxes.Boxes[0].nFlags, 0);
+}
+
+// A zip's name that is a FIFO, a device or a folder is no zip: nothing waits on it.
+TEST_F(RomCheckTest, OnlyARegularFileIsAZip) {
+  ThreeRoms();
+  ASSERT_EQ(mkfifo("roms/a.zip", 0600), 0);
+  apptest::fs::create_directory("roms/b.zip");
+  apptest::fs::create_symlink("/dev/zero", "roms/c.zip");
+  TestDriver::Zips = {"a.zip", "b.zip", "c.zip"};
+  EXPECT_EQ(RomSetStartDriver(), 1);
+  ASSERT_EQ(boxes.Boxes.size(), 1u);
+  EXPECT_EQ(boxes.Boxes[0].sText, "Couldn't open roms/a.zip\nCouldn't open roms/b.zip\nCouldn't open roms/c.zip\n");
 }
 
 TEST_F(RomCheckTest, VerdictBoxOffersTheDetails) {

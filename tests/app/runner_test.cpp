@@ -1,10 +1,15 @@
 // quarnel-run as a program: options, exit status and the messages on standard error.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
 #include "app_fixture.h"
+#include "romcheck.h"
 
 namespace {
 
@@ -20,6 +25,12 @@ TEST(QuarnelRun, EmptyRomFolderFailsWithTheRomCheckMessages) {
   EXPECT_EQ(r.nStatus, 1);
   EXPECT_EQ(r.sOut,
             "error: Couldn't open empty/ffight.zip\n"
+            "error: essential ROM data of 'Final Fight (World)' is missing: not run (--force runs it anyway)\n");
+  // Forced, the driver tries and fails.
+  const Result f = RunTool("--game ffight --rompath empty --force");
+  EXPECT_EQ(f.nStatus, 1);
+  EXPECT_EQ(f.sOut,
+            "error: Couldn't open empty/ffight.zip\n"
             "error: There was an error starting 'Final Fight (World)'.\n");
 }
 
@@ -34,6 +45,17 @@ TEST(QuarnelRun, BadCommandLines) {
       {"--game ffight --input 5-2:Reset", "error: bad --input '5-2:Reset' (FROM[-TO]:LABEL[=VALUE])\n"},
       {"--game ffight --input '0:P1 Kick'", "error: game ffight has no input 'P1 Kick'\n"},
       {"--game ffight --wobble", "error: bad option '--wobble'\n"},
+      // Empty file and folder names are refused, not ignored (nor taken as the root folder).
+      {"--game ffight --png ''", "error: bad option '--png'\n"},
+      {"--game ffight --wav ''", "error: bad option '--wav'\n"},
+      {"--game ffight --save-state ''", "error: bad option '--save-state'\n"},
+      {"--game ffight --load-state ''", "error: bad option '--load-state'\n"},
+      {"--game ffight --png-every 1 ''", "error: bad option '--png-every'\n"},
+      // A value must fit the input's byte.
+      {"--game ffight --input '0:P1 Coin=999999999999'",
+       "error: bad --input '0:P1 Coin=999999999999' (FROM[-TO]:LABEL[=VALUE])\n"},
+      {"--game ffight --input '0:P1 Coin=256'", "error: bad --input '0:P1 Coin=256' (FROM[-TO]:LABEL[=VALUE])\n"},
+      {"--game ffight --input '0:P1 Coin=-1'", "error: bad --input '0:P1 Coin=-1' (FROM[-TO]:LABEL[=VALUE])\n"},
   };
   for (const Case& c : cases) {
     const Result r = RunTool(c.szArgs);
@@ -111,10 +133,99 @@ TEST(QuarnelRunCart, SavedStateContinuesTheRun) {
   // Frame numbers restart at 0; from the second frame on (the sprite buffers are
   // not in the state) the pictures and sound are those of the uninterrupted run.
   for (int k = 1; k < 4; k++) EXPECT_EQ(B[k].substr(B[k].find(" picture")), A[20 + k].substr(A[20 + k].find(" picture")));
+}
 
-  const Result bad = RunTool(kCart + "--frames 4 --load-state nothing.qs");
-  EXPECT_EQ(bad.nStatus, 1);
-  EXPECT_NE(bad.sOut.find("error: Error loading state"), std::string::npos);
+// A state that cannot be loaded stops the run before its first frame, and the
+// message says which file and why; nothing blocks on a FIFO.
+TEST(QuarnelRunCart, FailedLoadsNameTheFileAndTheReason) {
+  apptest::ScratchDir dir;
+  ASSERT_EQ(RunTool(kCart + "--frames 2 --save-state s.qs 2>/dev/null").nStatus, 0);
+  const std::string good = apptest::ReadFile("s.qs");
+  apptest::WriteFile("long.qs", good + std::string(16, '\0'));
+  apptest::WriteFile("cut.qs", good.substr(0, good.size() - 9));
+  apptest::WriteFile("text.qs", "not a state at all, but long enough to have a header");
+  apptest::WriteFile("other.qs", good.substr(0, 16) + std::string("ghouls\0\0", 8) + good.substr(24));
+  ASSERT_EQ(mkfifo("fifo.qs", 0600), 0);
+  apptest::fs::create_directory("dir.qs");
+  struct Case { const char* szFile; const char* szWant; };
+  const Case cases[] = {
+      {"nothing.qs", "error: Error loading state\nnothing.qs: cannot be opened\n"},
+      {"long.qs", "error: Error loading state\nlong.qs: its data is damaged or incomplete\n"},
+      {"cut.qs", "error: Error loading state\ncut.qs: its data is damaged or incomplete\n"},
+      {"text.qs", "error: Error loading state\ntext.qs: not a state file\n"},
+      {"other.qs", "error: The save state is for the wrong game.\nother.qs: a state of another game\n"},
+      {"fifo.qs", "error: Error loading state\nfifo.qs: not a regular file\n"},
+      {"dir.qs", "error: Error loading state\ndir.qs: not a regular file\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunTool(kCart + "--frames 4 --hash --load-state " + c.szFile);
+    EXPECT_EQ(r.nStatus, 1) << c.szFile;
+    EXPECT_EQ(r.sOut, c.szWant) << c.szFile;  // and no frame ran
+  }
+}
+
+// The runner writes no file through a link planted at a temporary name.
+TEST(QuarnelRunCart, WritesNeverFollowALink) {
+  apptest::ScratchDir dir;
+  apptest::WriteFile("victim.txt", "mine");
+  apptest::fs::create_symlink("victim.txt", "out.png.tmp");
+  ASSERT_EQ(RunTool(kCart + "--frames 2 --rate 0 --png out.png").nStatus, 0);
+  EXPECT_EQ(apptest::ReadFile("victim.txt"), "mine");
+  EXPECT_FALSE(apptest::fs::is_symlink("out.png"));
+  EXPECT_EQ(apptest::ReadFile("out.png").substr(1, 3), "PNG");
+}
+
+// Ended by a signal in the middle of a long run, the runner leaves no
+// temporary file of its WAV behind.
+TEST(QuarnelRunCart, ASignalRemovesTheTemporaryFiles) {
+  for (int nSignal : {SIGTERM, SIGINT}) {
+    apptest::ScratchDir dir;
+    const std::string sRoms = QUARNEL_ROMS;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::signal(SIGINT, SIG_DFL);
+      execl(QUARNEL_RUN, QUARNEL_RUN, "--game", "ffight", "--rompath", sRoms.c_str(), "--frames", "1000000", "--wav",
+            "x.wav", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Wait until the WAV is being written, and a little more.
+    for (int k = 0; k < 500 && apptest::FilesIn(".").size() < 4; k++) usleep(10000);
+    usleep(200000);
+    EXPECT_EQ(apptest::FilesIn(".").size(), 4u) << "cfg, roms, state and the WAV's temporary file";
+    kill(pid, nSignal);
+    int nStatus = 0;
+    ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == nSignal) << nStatus;
+    EXPECT_EQ(apptest::FilesIn("."), (std::vector<std::string>{"cfg", "roms", "state"})) << nSignal;
+  }
+}
+
+// A set whose essential data is short is refused unless forced.
+TEST(QuarnelRunCart, EssentialDataMissingRunsOnlyWhenForced) {
+  apptest::ScratchDir dir;
+  ASSERT_EQ(ArcOpen(QUARNEL_ROMS "ffight.zip"), 0);
+  std::vector<ArcEntry> List;
+  ASSERT_EQ(ArcList(&List), 0);
+  std::vector<apptest::ZipMember> Members;
+  for (size_t e = 0; e < List.size(); e++) {
+    std::vector<u8> Data(List[e].nLength);
+    int nRead = 0;
+    ASSERT_EQ(ArcRead(Data.data(), static_cast<int>(Data.size()), &nRead, static_cast<int>(e)), 0);
+    if (List[e].szName == "ff36-43.bin") Data.resize(Data.size() / 2);  // a program ROM, half of it
+    Members.push_back({List[e].szName, Data});
+  }
+  ArcClose();
+  apptest::WriteZip("roms/ffight.zip", Members);
+  const Result r = RunTool("--game ffight --rompath roms --frames 3 --rate 0 --hash");
+  EXPECT_EQ(r.nStatus, 1);
+  EXPECT_NE(r.sOut.find("Essential rom data is missing"), std::string::npos) << r.sOut;
+  EXPECT_EQ(r.sOut.substr(r.sOut.rfind("error: ")),
+            "error: essential ROM data of 'Final Fight (World)' is missing: not run (--force runs it anyway)\n");
+  EXPECT_EQ(r.sOut.find("frame 0 "), std::string::npos);
+  const Result f = RunTool("--game ffight --rompath roms --frames 3 --rate 0 --hash --force 2>/dev/null");
+  EXPECT_EQ(f.nStatus, 0);
+  EXPECT_EQ(HashLines(f.sOut).size(), 3u);
 }
 
 // Every layout of the cartridge holds the table's files with the table's

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "app_fixture.h"
@@ -68,7 +70,7 @@ TEST_F(StateTest, RoundTripAndHeader) {
   ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(sRaw.data()), &n,
                        reinterpret_cast<const Bytef*>(f.data() + 32), f.size() - 32), Z_OK);
   EXPECT_TRUE(sRaw == sSaved);
-  EXPECT_FALSE(apptest::fs::exists("state/t.qs.tmp"));
+  EXPECT_EQ(apptest::FilesIn("state"), (std::vector<std::string>{"t.qs"}));
 }
 
 TEST_F(StateTest, NameFieldIsPaddedWithZeros) {
@@ -100,14 +102,15 @@ TEST_F(StateTest, ResultCodes) {
   };
   struct Case { const char* szWhat; std::string sFile; int nWant; const char* szMessage; };
   const Case cases[] = {
-      {"exactly 32 bytes", good.substr(0, 32), 1, "Error loading state"},
-      {"empty", "", 1, "Error loading state"},
-      {"other magic", "QS  " + good.substr(4), 2, "Error loading state"},
-      {"other game", good.substr(0, 16) + std::string("ghouls\0\0", 8) + good.substr(24), 3,
+      {"exactly 32 bytes", good.substr(0, 32), STATE_DAMAGED, "Error loading state"},
+      {"empty", "", STATE_DAMAGED, "Error loading state"},
+      {"other magic", "QS  " + good.substr(4), STATE_NOT_A_STATE, "Error loading state"},
+      {"other game", good.substr(0, 16) + std::string("ghouls\0\0", 8) + good.substr(24), STATE_WRONG_GAME,
        "The save state is for the wrong game."},
-      {"writer older than the driver reads", Patched(4, 0x10001), 4, "This state is too old and cannot be loaded."},
-      {"needs a newer program", Patched(12, 0x11301), 5, "Emulator is too old to load this state."},
-      {"writer newer is fine", Patched(4, 0x20000), 0, nullptr},
+      {"writer older than the driver reads", Patched(4, 0x10001), STATE_TOO_OLD,
+       "This state is too old and cannot be loaded."},
+      {"needs a newer program", Patched(12, 0x11301), STATE_NEEDS_NEWER, "Emulator is too old to load this state."},
+      {"writer newer is fine", Patched(4, 0x20000), STATE_OK, nullptr},
   };
   for (const Case& c : cases) {
     WriteFile("state/c.qs", c.sFile);
@@ -116,7 +119,38 @@ TEST_F(StateTest, ResultCodes) {
     const char* sz = StateReadMessage(c.nWant);
     EXPECT_STREQ(sz, c.szMessage) << c.szWhat;
   }
-  EXPECT_EQ(StateFileRead("state/none.qs", true), 1);
+  EXPECT_EQ(StateFileRead("state/none.qs", true), STATE_CANNOT_OPEN);
+}
+
+// Only a regular file is read: a FIFO would wait for a writer, a device
+// could go on for ever, a folder reads as nothing.
+TEST_F(StateTest, OnlyARegularFileIsRead) {
+  ASSERT_EQ(mkfifo("state/fifo.qs", 0600), 0);
+  apptest::fs::create_directory("state/dir.qs");
+  for (const char* sz : {"state/fifo.qs", "state/dir.qs", "/dev/zero"}) {
+    Fill(2);
+    const std::string before = Machine();
+    EXPECT_EQ(StateFileRead(sz, true), STATE_NOT_A_FILE) << sz;
+    EXPECT_TRUE(Machine() == before) << sz;
+  }
+}
+
+// What the runner prints and the desktop's box shows: the dialog's headline,
+// then the file and why it was refused.
+TEST_F(StateTest, LoadMessagesNameTheFileAndTheReason) {
+  struct Case { int nResult; const char* szWant; };
+  const Case cases[] = {
+      {STATE_CANNOT_OPEN, "Error loading state\nst/x.qs: cannot be opened"},
+      {STATE_NOT_A_FILE, "Error loading state\nst/x.qs: not a regular file"},
+      {STATE_NOT_A_STATE, "Error loading state\nst/x.qs: not a state file"},
+      {STATE_WRONG_GAME, "The save state is for the wrong game.\nst/x.qs: a state of another game"},
+      {STATE_TOO_OLD,
+       "This state is too old and cannot be loaded.\nst/x.qs: written by a version that this game no longer reads"},
+      {STATE_NEEDS_NEWER, "Emulator is too old to load this state.\nst/x.qs: written by a newer version of the program"},
+      {STATE_DAMAGED, "Error loading state\nst/x.qs: its data is damaged or incomplete"},
+      {STATE_FAILED, "Error loading state\nst/x.qs: no game is running that could take it"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StateLoadMessage("st/x.qs", c.nResult), c.szWant) << c.nResult;
 }
 
 TEST_F(StateTest, BrokenFilesLeaveTheMachineUntouched) {
@@ -146,12 +180,14 @@ TEST_F(StateTest, BrokenFilesLeaveTheMachineUntouched) {
       {"one byte long", Stream(nAreas + 1)},
       {"far too long", Stream(nAreas * 40)},
       {"huge tail", good + std::string(1 << 20, 0)},
+      {"sixteen bytes after the stream", good + std::string(16, 0)},
+      {"one byte after the stream", good + "x"},
   };
   for (const Case& c : cases) {
     WriteFile("state/b.qs", c.sFile);
     Fill(5);
     const std::string before = Machine();
-    EXPECT_EQ(StateFileRead("state/b.qs", true), 1) << c.szWhat;
+    EXPECT_EQ(StateFileRead("state/b.qs", true), STATE_DAMAGED) << c.szWhat;
     EXPECT_TRUE(Machine() == before) << c.szWhat;
   }
 }
@@ -159,10 +195,13 @@ TEST_F(StateTest, BrokenFilesLeaveTheMachineUntouched) {
 TEST_F(StateTest, AFailedSaveKeepsTheOldFile) {
   ASSERT_EQ(StateFileWrite("state/keep.qs", true), 0);
   const std::string old = ReadFile("state/keep.qs");
-  apptest::fs::create_directory("state/keep.qs.tmp");
   Fill(9);
-  EXPECT_EQ(StateFileWrite("state/keep.qs", true), 1);
+  {
+    apptest::FileSizeLimit full(64);  // as a full disk: the new file cannot be completed
+    EXPECT_EQ(StateFileWrite("state/keep.qs", true), 1);
+  }
   EXPECT_EQ(ReadFile("state/keep.qs"), old);
+  EXPECT_EQ(apptest::FilesIn("state"), (std::vector<std::string>{"keep.qs"}));  // no temporary file is left
 }
 
 TEST_F(StateTest, AutoStateFallsBackToTheNonVolatilePart) {
@@ -183,11 +222,13 @@ TEST_F(StateTest, AutoStateFallsBackToTheNonVolatilePart) {
   EXPECT_EQ(Eeprom[5], 15);
   EXPECT_TRUE(Machine() == before);
 
-  // The non-volatile part alone must still be complete and sound.
-  WriteFile("cfg/testdrv.qs", whole.substr(0, 40));
-  std::memset(Eeprom, 0, sizeof Eeprom);
-  EXPECT_EQ(AutoState(false), 1);
-  EXPECT_EQ(Eeprom[5], 0);
+  // The non-volatile part alone must still be complete and sound, and end the file.
+  for (const std::string& sBad : {whole.substr(0, 40), whole + std::string(16, 0)}) {
+    WriteFile("cfg/testdrv.qs", sBad);
+    std::memset(Eeprom, 0, sizeof Eeprom);
+    EXPECT_EQ(AutoState(false), 1);
+    EXPECT_EQ(Eeprom[5], 0);
+  }
 }
 
 TEST_F(StateTest, NonVolatileAndVolatilePartsFollowEachOther) {

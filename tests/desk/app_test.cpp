@@ -1,12 +1,15 @@
 // The run loop's pacing, the frame step and its input hooks, the key
 // commands, pausing, and a game start that fails.
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "front_fixture.h"
+#include "state.h"
 
 namespace {
 
@@ -276,6 +279,78 @@ TEST_F(DemoGameTest, TheGameRunsOnWhileABoxWaitsForEnter) {
   EXPECT_GE(fake.nBlits - nBlits, 20);
   EXPECT_TRUE(PlatDialogList().size() == 1 && PlatDialogList()[0] == pPanel);  // the box is gone
   EXPECT_TRUE(bGameRunning);
+}
+
+}  // namespace
+
+namespace {
+
+// The panel's state "Load" goes through the state reader's checks, and the
+// box says which file was refused and why.
+std::string sPicked;
+int PickFile(const PlatMsg& m) {
+  if (m.nKind != MSG_ENTERIDLE) return 0;
+  PlatDialog* d = PlatDialogList().back();
+  PlatDlgSetText(d, 3002, sPicked.c_str());
+  PlatPost(PlatDialogMessage(d, DLG_COMMAND, ID_OK, BN_CLICKED));
+  return 0;
+}
+
+TEST_F(DemoGameTest, StateLoadDialogShowsWhyAFileIsRefused) {
+  if (!std::filesystem::exists(QUARNEL_ROMS "ffight.zip")) GTEST_SKIP() << "no demo cartridge at " QUARNEL_ROMS;
+  std::snprintf(szAppRomPath, sizeof szAppRomPath, "%s", QUARNEL_ROMS);
+  std::filesystem::create_directories("state");
+  ASSERT_EQ(ScrnInit(), 0);
+  ASSERT_EQ(AppStartGame(1), 0);
+  for (int i = 0; i < 5; i++) AppRunFrame(false, false);
+  ASSERT_EQ(StateFileWrite("state/good.qs", true), 0);
+  std::ofstream("state/long.qs", std::ios::binary)
+      << std::ifstream("state/good.qs", std::ios::binary).rdbuf() << std::string(16, '\0');
+  ASSERT_EQ(mkfifo("state/fifo.qs", 0600), 0);
+  struct Case { const char* szPick; const char* szBox; };
+  const Case cases[] = {
+      {"long", "Error loading state\nstate/long.qs: its data is damaged or incomplete"},
+      {"fifo", "Error loading state\nstate/fifo.qs: not a regular file"},
+      {"good", nullptr},
+  };
+  for (const Case& c : cases) {
+    fake.boxes.clear();
+    sPicked = c.szPick;
+    fake.pProc = PickFile;
+    const int r = StateDialogLoad();
+    fake.pProc = ScrnProc;
+    if (!c.szBox) {
+      EXPECT_EQ(r, 0);
+      EXPECT_TRUE(fake.boxes.empty());
+      continue;
+    }
+    EXPECT_EQ(r, 1) << c.szPick;
+    ASSERT_EQ(fake.boxes.size(), 1u) << c.szPick;
+    EXPECT_EQ(fake.boxes[0].text, c.szBox);
+    EXPECT_EQ(fake.boxes[0].caption, "Quarnel Error");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The automatic state is read like any state: a FIFO in its place is not
+// waited on, and the game's stop puts a state file there.
+TEST_F(DemoGameTest, AutomaticStateReadsOnlyARegularFile) {
+  if (!std::filesystem::exists(QUARNEL_ROMS "ffight.zip")) GTEST_SKIP() << "no demo cartridge at " QUARNEL_ROMS;
+  std::snprintf(szAppRomPath, sizeof szAppRomPath, "%s", QUARNEL_ROMS);
+  ASSERT_EQ(mkfifo("cfg/ffight.qs", 0600), 0);
+  bDrvSaveAll = 1;
+  ASSERT_EQ(ScrnInit(), 0);
+  EXPECT_EQ(AppStartGame(1), 0);
+  EXPECT_TRUE(fake.boxes.empty());  // failed automatic loads are silent
+  AppStopGame();
+  bDrvSaveAll = 0;
+  ASSERT_TRUE(std::filesystem::is_regular_file("cfg/ffight.qs"));
+  char szMagic[5] = {};
+  std::ifstream("cfg/ffight.qs", std::ios::binary).read(szMagic, 4);
+  EXPECT_STREQ(szMagic, "qs  ");
 }
 
 }  // namespace

@@ -16,50 +16,8 @@ HERE=$(dirname "$(realpath "$0")")
 QUARNEL=$(realpath "$1")
 ROMS=$(realpath "$2")/
 SHOTS=${3:-}
-SKIP=77
-
-for tool in Xvfb xdotool import convert compare xwininfo; do
-  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit $SKIP; }
-done
-[ -f "$ROMS/ffight.zip" ] || { echo "SKIP: no demo cartridge at $ROMS"; exit $SKIP; }
-
-WORK=$(mktemp -d)
-XPID=
-QPID=
-cleanup() {
-  [ -n "$QPID" ] && kill -9 "$QPID" 2>/dev/null
-  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null
-  if [ -n "$SHOTS" ]; then mkdir -p "$SHOTS" && cp "$WORK"/*.png "$SHOTS"/ 2>/dev/null; fi
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-# A display of our own; any free number will do.
-for n in $(seq 140 180); do
-  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
-  Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  XPID=$!
-  for _ in $(seq 50); do
-    [ -e /tmp/.X11-unix/X$n ] && break
-    sleep 0.1
-  done
-  if kill -0 $XPID 2>/dev/null && [ -e /tmp/.X11-unix/X$n ]; then
-    export DISPLAY=:$n
-    break
-  fi
-  XPID=
-done
-[ -n "$XPID" ] || { echo "SKIP: Xvfb cannot start here"; exit $SKIP; }
-
-fail() {
-  echo "FAIL: $*"
-  [ -f "$WORK/out.txt" ] && sed 's/^/  quarnel: /' "$WORK/out.txt"
-  exit 1
-}
-
-window_of() {  # id of the top-level window with this exact name, or nothing
-  xwininfo -root -children 2>/dev/null | grep -F " \"$1\": " | awk '{print $1; exit}'
-}
+. "$HERE/e2e_common.sh"
+e2e_start Xvfb xdotool import convert compare xwininfo
 
 ln -s "$QUARNEL" "$WORK/quarnel"
 mkdir "$WORK/elsewhere"
@@ -215,15 +173,7 @@ box_e2e_gamelist
 
 # A polite end: the program leaves through its shutdown and writes its settings.
 kill -TERM $QPID
-for _ in $(seq 50); do
-  kill -0 $QPID 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 $QPID 2>/dev/null && fail "the program did not end on SIGTERM"
-wait $QPID
-rc=$?
-QPID=
-[ $rc = 0 ] || fail "exit code $rc"
+e2e_ended 50 "the program did not end on SIGTERM"
 grep -q "^nVidWidth 640" cfg/quarnel.ini || fail "no configuration written at exit"
 input_e2e_file
 echo "PASS: no box at start-up, folders beside the program, picture at zoom 2 below a $PANEL-pixel panel, pause, input keys, Game Input and its Defaults box from the keyboard with the game running, rebinding, panel toggle, game list, state save and load, a game picked with the keyboard, a failed start's boxes"

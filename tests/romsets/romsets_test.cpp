@@ -138,7 +138,7 @@ TEST(TodaysSetsAlone, DaimakaiNeedsGhouls) {
                         "The graphics rom ghl7.bin was not found.\n"
                         "The graphics rom ghl6.bin was not found.\n"
                         "The graphics rom ghl8.bin was not found.\n"
-                        "error: There was an error starting 'Dai Makai-Mura (Japan)'.\n");
+                        "error: essential ROM data of 'Dai Makai-Mura (Japan)' is missing: not run (--force runs it anyway)\n");
 }
 
 // A split clone's zip holds only what differs from its parent: without the
