@@ -92,7 +92,8 @@ static void Usage() {
       "Usage: quarnel [--rompath DIR] [--game SHORTNAME]\n"
       "  --rompath DIR      folder of the game zips (the setting szAppRomPath)\n"
       "  --game SHORTNAME   start that game at once, e.g. ffight\n"
-      "Settings live in cfg/quarnel.ini under the working folder.\n");
+      "Settings live in cfg/quarnel.ini in the program's folder when it is started\n"
+      "through a path (such as build/quarnel), else in the working folder.\n");
 }
 
 int AppInit() {
@@ -123,12 +124,20 @@ int AppExit() {
   return 0;
 }
 
-int AppEntry(int argc, char** argv) {
+std::string AppCommandLine(int argc, char** argv) {
   std::string sCmd;
   for (int i = 0; i < argc; i++) {
+    bool bQuote = i == 0 && std::strchr(argv[0], '/');  // a name found on the PATH tells no folder
     if (i) sCmd += ' ';
+    if (bQuote) sCmd += '"';
     sCmd += argv[i];
+    if (bQuote) sCmd += '"';
   }
+  return sCmd;
+}
+
+int AppEntry(int argc, char** argv) {
+  std::string sCmd = AppCommandLine(argc, argv);
   const char* szRomPath = nullptr;
   const char* szGame = nullptr;
   enum : int { kRomPath = 0x100, kGame };
@@ -165,7 +174,12 @@ int AppEntry(int argc, char** argv) {
     Usage();
     return 1;
   }
-  AppSetWorkingDir(sCmd.c_str());
+  // A relative --rompath names a folder of the folder the program was started in.
+  std::string sRomPath = szRomPath ? szRomPath : "";
+  char szStart[4096];
+  bool bStart = getcwd(szStart, sizeof szStart) != nullptr;
+  if (AppSetWorkingDir(sCmd.c_str()) == 0 && bStart && szRomPath && szRomPath[0] != '/')
+    sRomPath = std::string(szStart) + "/" + szRomPath;
   AppVersionInit();
   for (const char* d : {"roms", "cfg", "state"}) mkdir(d, 0777);
   PlatInit();
@@ -173,7 +187,7 @@ int AppEntry(int argc, char** argv) {
   AppInstallHost();
   if (AppConfigRead()) AppConfigWrite();
   if (szRomPath) {
-    std::snprintf(szAppRomPath, sizeof szAppRomPath, "%s", szRomPath);
+    std::snprintf(szAppRomPath, sizeof szAppRomPath, "%s", sRomPath.c_str());
     size_t n = std::strlen(szAppRomPath);
     if (n && szAppRomPath[n - 1] != '/' && szAppRomPath[n - 1] != '\\' && n + 1 < sizeof szAppRomPath)
       std::strcat(szAppRomPath, "/");

@@ -9,6 +9,8 @@
 // AppSegmentFrame once per segment); otherwise a millisecond timer runs 60.0
 // frames per second, at most ten per step. Only the last frame of a step is drawn.
 #pragma once
+#include <string>
+
 #include "morv.h"
 #include "platform/platform.h"
 
@@ -38,6 +40,10 @@ extern bool (*AppInputDialogActive)();      // the Game Input dialog is the acti
 int AppEntry(int argc, char** argv);
 // The shared core's message boxes, title, paint and sound slots on the platform.
 int AppInstallHost();
+// The command line as the system would give it: the program path quoted when the
+// program was started through a path (argv[0] holds a "/"), the arguments after it.
+std::string AppCommandLine(int argc, char** argv);
+// A command line that begins with a quoted path makes that path's folder the working folder.
 int AppSetWorkingDir(const char* szCommandLine);
 int AppInit();   // window and devices; 1 when the window cannot be made
 int AppExit();

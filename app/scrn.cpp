@@ -8,6 +8,7 @@
 #include "audio/dsound.h"
 #include "config.h"
 #include "host.h"
+#include "quarnel_icon.h"
 #include "romcheck.h"
 #include "video/vid.h"
 
@@ -206,6 +207,7 @@ int ScrnInit() {
     ScrnDestroy();
     return 1;
   }
+  PlatWindowSetIcon(kIconPixels, kIconSize, kIconSize);
   nPanelHeight = 0;
   bPanelVisible = false;
   ScrnSize();

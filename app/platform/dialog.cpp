@@ -17,6 +17,20 @@ bool PlatDialogAlive(const PlatDialog* pDlg) {
   return pDlg && std::find(dialogs.begin(), dialogs.end(), pDlg) != dialogs.end();
 }
 
+static bool TakesFocus(const PlatControl& c) {
+  return c.desc.nKind != CTL_LABEL && c.desc.nKind != CTL_CLABEL;
+}
+
+// The first edit box, where a name is typed at once, else the first control that takes the keyboard.
+static int FirstFocus(const PlatDialog* d) {
+  int nFirst = -1;
+  for (int i = 0; i < int(d->ctl.size()); i++) {
+    if (d->ctl[i].desc.nKind == CTL_EDIT) return i;
+    if (nFirst < 0 && TakesFocus(d->ctl[i])) nFirst = i;
+  }
+  return nFirst;
+}
+
 static int Send(PlatDialog* d, int nMsg, int nId, int nCode) {
   if (!PlatDialogAlive(d) || !d->pProc) return 0;
   nSendDepth++;
@@ -48,7 +62,9 @@ PlatDialog* PlatDialogCreate(const PlatDialogDesc* pDesc, PlatDlgProc pProc, Pla
   }
   dialogs.push_back(d);
   Send(d, DLG_INIT, 0, 0);
-  return PlatDialogAlive(d) ? d : nullptr;
+  if (!PlatDialogAlive(d)) return nullptr;
+  if (d->nFocusCtl < 0 && !(pDesc->nFlags & DLG_CHILD)) d->nFocusCtl = FirstFocus(d);
+  return d;
 }
 
 int PlatDialogDestroy(PlatDialog* pDlg) {
@@ -202,6 +218,7 @@ int PlatListClear(PlatDialog* pDlg, int nId) {
   if (!c) return 1;
   c->rows.clear();
   c->selected.clear();
+  c->nCaret = -1;
   return 0;
 }
 
@@ -213,6 +230,7 @@ int PlatListInsert(PlatDialog* pDlg, int nId, int nRow, const char* szText) {
   row[0] = szText ? szText : "";
   c->rows.insert(c->rows.begin() + at, std::move(row));
   c->selected.insert(c->selected.begin() + at, false);
+  if (c->nCaret >= int(at)) c->nCaret++;
   return 0;
 }
 
@@ -295,16 +313,79 @@ int PlatDlgListActivate(PlatDialog* pDlg, int nId, int nRow) {
   if (nRow >= 0 && size_t(nRow) < c->selected.size()) {
     std::fill(c->selected.begin(), c->selected.end(), false);
     c->selected[nRow] = true;
+    c->nCaret = nRow;
   }
   Send(pDlg, DLG_NOTIFY, nId, LVN_ITEMACTIVATE);
   return 0;
 }
 
+// Where a movement key takes the caret in a list of n rows; -1 for any other key.
+static int ListMove(const PlatControl& c, int nKey) {
+  int n = int(c.rows.size());
+  if (n == 0) return -1;
+  int nFrom = c.nCaret;
+  if (nFrom < 0 || nFrom >= n) nFrom = int(std::find(c.selected.begin(), c.selected.end(), true) - c.selected.begin());
+  bool bNone = nFrom >= n;  // nothing to move from: any movement starts at the top
+  // A page keeps its last row in view, as the list views of the desktop do.
+  int nPage = std::max(1, (c.nPageRows > 0 ? c.nPageRows : PlatDluY(c.desc.h) / 17 - 1) - 1);
+  int nTo;
+  switch (nKey) {
+    case PK_UP: nTo = nFrom - 1; break;
+    case PK_DOWN: nTo = nFrom + 1; break;
+    case PK_PRIOR: nTo = nFrom - nPage; break;
+    case PK_NEXT: nTo = nFrom + nPage; break;
+    case PK_HOME: return 0;
+    case PK_END: return n - 1;
+    default: return -1;
+  }
+  return bNone ? 0 : std::clamp(nTo, 0, n - 1);
+}
+
 int PlatDlgListKey(PlatDialog* pDlg, int nId, int nKey) {
-  if (!List(pDlg, nId)) return 1;
+  PlatControl* c = List(pDlg, nId);
+  if (!c) return 1;
+  int nTo = ListMove(*c, nKey);
+  if (nTo >= 0) {
+    std::fill(c->selected.begin(), c->selected.end(), false);
+    c->selected[nTo] = true;
+    c->nCaret = nTo;
+    c->bShowCaret = true;
+  }
   pDlg->nKeyParam = nKey;
   Send(pDlg, DLG_NOTIFY, nId, LVN_KEYDOWN);
   return 0;
+}
+
+static int ComboKey(PlatDialog* pDlg, PlatControl& c, int nKey) {
+  int n = int(c.items.size());
+  int nTo = nKey == PK_UP ? c.nSel - 1 : nKey == PK_DOWN ? c.nSel + 1 : nKey == PK_HOME ? 0 : nKey == PK_END ? n - 1 : -1;
+  if (nKey == PK_DOWN && c.nSel < 0) nTo = 0;
+  if (nTo < 0 || nTo >= n || nTo == c.nSel) return 1;
+  return PlatDlgComboPick(pDlg, c.desc.nId, nTo);
+}
+
+int PlatDlgSetFocusItem(PlatDialog* pDlg, int nId) {
+  PlatControl* c = PlatDlgItem(pDlg, nId);
+  if (!c || !TakesFocus(*c)) return 1;
+  pDlg->nFocusCtl = int(c - pDlg->ctl.data());
+  return 0;
+}
+
+int PlatDlgFocusItem(const PlatDialog* pDlg) {
+  if (!PlatDialogAlive(pDlg) || pDlg->nFocusCtl < 0 || pDlg->nFocusCtl >= int(pDlg->ctl.size())) return 0;
+  return pDlg->ctl[pDlg->nFocusCtl].desc.nId;
+}
+
+static void MoveFocus(PlatDialog* d, bool bBack) {
+  int n = int(d->ctl.size());
+  int i = d->nFocusCtl >= 0 && d->nFocusCtl < n ? d->nFocusCtl : (bBack ? 0 : n - 1);
+  for (int k = 0; k < n; k++) {
+    i = (i + (bBack ? n - 1 : 1)) % n;
+    if (TakesFocus(d->ctl[i])) {
+      d->nFocusCtl = i;
+      return;
+    }
+  }
 }
 
 int PlatDlgCloseBox(PlatDialog* pDlg) {
@@ -313,10 +394,27 @@ int PlatDlgCloseBox(PlatDialog* pDlg) {
   return 0;
 }
 
-int PlatDlgKey(PlatDialog* pDlg, int nKey) {
+int PlatDlgKey(PlatDialog* pDlg, int nKey, bool bShift) {
   if (!PlatDialogAlive(pDlg)) return 1;
-  if (nKey == PK_RETURN) Send(pDlg, DLG_COMMAND, ID_OK, BN_CLICKED);
-  if (nKey == PK_ESCAPE) Send(pDlg, DLG_COMMAND, ID_CANCEL, BN_CLICKED);
+  PlatControl* f = PlatDlgItem(pDlg, PlatDlgFocusItem(pDlg));
+  int nKind = f ? f->desc.nKind : -1;
+  switch (nKey) {
+    case PK_TAB: MoveFocus(pDlg, bShift); return 0;
+    case PK_ESCAPE: Send(pDlg, DLG_COMMAND, ID_CANCEL, BN_CLICKED); return 0;
+    case PK_RETURN:
+      if (nKind == CTL_BUTTON)
+        Send(pDlg, DLG_COMMAND, f->desc.nId, BN_CLICKED);
+      else if (nKind == CTL_LIST && PlatListNextSelected(pDlg, f->desc.nId, -1) >= 0)
+        Send(pDlg, DLG_NOTIFY, f->desc.nId, LVN_ITEMACTIVATE);
+      else
+        Send(pDlg, DLG_COMMAND, ID_OK, BN_CLICKED);
+      return 0;
+    case PK_SPACE:
+      if (nKind == CTL_BUTTON || nKind == CTL_CHECK) Send(pDlg, DLG_COMMAND, f->desc.nId, BN_CLICKED);
+      return 0;
+  }
+  if (nKind == CTL_LIST) return PlatDlgListKey(pDlg, f->desc.nId, nKey);
+  if (nKind == CTL_COMBO) ComboKey(pDlg, *f, nKey);
   return 0;
 }
 
@@ -347,7 +445,7 @@ bool PlatIsDialogMessage(PlatDialog* pDlg, const PlatMsg& m) {
     return true;
   }
   if (m.nKind == MSG_KEYDOWN) {
-    PlatDlgKey(pDlg, m.nKey);
+    if (!m.bAlt) PlatDlgKey(pDlg, m.nKey, m.bShift);  // Alt+Enter and the like are the program's commands
     return true;
   }
   return m.nKind == MSG_KEYUP;

@@ -11,10 +11,19 @@
 //
 // A procedure gets DLG_INIT once, DLG_COMMAND (id, code) for clicks, check boxes,
 // drop-down changes and edit changes, DLG_NOTIFY (id, code) from list views,
-// DLG_CLOSE, DLG_SHOW (visible flag in code) and DLG_DESTROY. Enter sends
-// DLG_COMMAND with ID_OK, Escape with ID_CANCEL (keyboard navigation of the
-// dialog itself, taken by PlatIsDialogMessage). The procedure's return value is
-// kept by the dialog only for DLG_INIT.
+// DLG_CLOSE, DLG_SHOW (visible flag in code) and DLG_DESTROY. The procedure's
+// return value is kept by the dialog only for DLG_INIT.
+//
+// Keyboard (PlatDlgKey, taken by PlatIsDialogMessage): one control has the
+// focus, at first the first edit box, else the first control that takes it (a
+// child dialog, such as the panel, has none until Tab). Tab and Shift+Tab move
+// it in template order. Enter clicks a focused button, activates the selected
+// row of a focused list (LVN_ITEMACTIVATE), and otherwise sends DLG_COMMAND
+// ID_OK; Escape sends ID_CANCEL; Space clicks a focused button or check box.
+// In a focused list the arrows, Page Up/Down, Home and End move the single
+// selection, which the drawing keeps in view; every key there also notifies
+// LVN_KEYDOWN. Up/Down, Home/End pick in a focused drop-down list. Keys with
+// Alt held (Alt+Enter, ...) are the program's commands and move nothing here.
 #pragma once
 #include <string>
 #include <vector>
@@ -67,6 +76,9 @@ struct PlatControl {
   std::vector<int> colWidth;  // pixels
   std::vector<std::vector<std::string>> rows;
   std::vector<bool> selected;
+  int nCaret = -1;         // the row the keyboard moves from (the last one clicked or moved to)
+  bool bShowCaret = false; // the drawing scrolls the caret's row into view, then clears this
+  int nPageRows = 0;       // rows in view, as last drawn (0: estimated from the height)
   // drop-down list
   std::vector<std::string> items;
   int nSel = -1;
@@ -82,9 +94,9 @@ struct PlatDialog {
   bool bModal = false;
   bool bEnded = false;
   bool bDead = false;
-  bool bDrawn = false;  // shown at least once (the first edit box then takes the keyboard)
   int nResult = 0;
   int nKeyParam = 0;     // key of the last LVN_KEYDOWN
+  int nFocusCtl = -1;    // index in ctl of the control with the keyboard; -1 none
   int nPixelX = -1, nPixelY = -1;  // top-left in client pixels; -1 = centred
   int nPixelW = -1, nPixelH = -1;  // size in pixels; -1 = the template's
   void* pUser = nullptr;
@@ -137,7 +149,14 @@ int PlatDlgEditChange(PlatDialog* pDlg, int nId, const char* sz);
 int PlatDlgListActivate(PlatDialog* pDlg, int nId, int nRow);
 int PlatDlgListKey(PlatDialog* pDlg, int nId, int nKey);
 int PlatDlgCloseBox(PlatDialog* pDlg);
-int PlatDlgKey(PlatDialog* pDlg, int nKey);  // Enter / Escape navigation
+int PlatDlgKey(PlatDialog* pDlg, int nKey, bool bShift = false);  // keyboard navigation (above)
+int PlatDlgSetFocusItem(PlatDialog* pDlg, int nId);  // the control that gets the keys; 1 when it takes none
+int PlatDlgFocusItem(const PlatDialog* pDlg);        // its id, or 0 when no control has the focus
+
+// A message box as a modal dialog: the text, and OK or (MB_YESNO) Yes and No
+// buttons, the default one (No with MB_DEFBUTTON2) focused. Escape, and the
+// close box of an OK box, answer OK or No. Returns the ID_ value of the answer.
+int PlatDialogMessageBox(const char* szText, const char* szCaption, int nFlags);
 
 // A notification for a dialog as a message, for posting (what the drawing code reports).
 PlatMsg PlatDialogMessage(PlatDialog* pDlg, int nDlgMsg, int nId, int nCode, int nKey = 0);

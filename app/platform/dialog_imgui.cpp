@@ -2,6 +2,7 @@
 // MSG_DIALOG messages, so the dialog procedures run from the message pump and
 // never from inside a frame being drawn.
 #include <imgui.h>
+#include <imgui_internal.h>  // the active item, to hand the typing between edit boxes
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +46,9 @@ int PlatGuiInit(SDL_Window* pWindow, SDL_Renderer* pRenderer) {
   st.ItemSpacing = ImVec2(4, 2);
   st.ItemInnerSpacing = ImVec2(3, 2);
   st.AntiAliasedLines = st.AntiAliasedFill = false;
-  st.Colors[ImGuiCol_WindowBg].w = 1.0f;  // opaque, as dialogs are (and cheaper to draw)
+  // Opaque, as dialogs are (and cheaper to draw): nothing behind shows through.
+  for (ImGuiCol k : {ImGuiCol_WindowBg, ImGuiCol_TitleBg, ImGuiCol_TitleBgActive, ImGuiCol_TitleBgCollapsed})
+    st.Colors[k].w = 1.0f;
   ImGui_ImplSDL2_InitForSDLRenderer(pWindow);
   ImGui_ImplSDLRenderer_Init(pRenderer);
   pGuiRenderer = pRenderer;
@@ -162,18 +165,27 @@ static void Post(PlatDialog* d, int nDlgMsg, int nId, int nCode, int nKey = 0) {
   PlatPost(PlatDialogMessage(d, nDlgMsg, nId, nCode, nKey));
 }
 
+// Clicking a control gives it the keyboard, as on the desktop; but not in the
+// panel, whose keys are the game's: a clicked "Load" must not take its Enter.
+static void NoteClick(PlatDialog* d, PlatControl& c) {
+  if (ImGui::IsItemActivated() && !(d->pDesc->nFlags & DLG_CHILD)) PlatDlgSetFocusItem(d, c.desc.nId);
+}
+
+// The list's keys come through the dialog's own keyboard handling (PlatDlgKey).
 static void DrawList(PlatDialog* d, PlatControl& c, ImVec2 size) {
   int nCols = std::max<int>(1, int(c.colTitle.size()));
   char id[32];
   std::snprintf(id, sizeof id, "##list%d", c.desc.nId);
-  ImGuiTableFlags flags = ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY |
-                          ImGuiTableFlags_ScrollX | ImGuiTableFlags_SizingFixedFit;
+  ImGuiTableFlags flags =
+      ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY | ImGuiTableFlags_SizingFixedFit;
   if (!ImGui::BeginTable(id, nCols, flags, size)) return;
   ImGui::TableSetupScrollFreeze(0, 1);
   for (int k = 0; k < nCols; k++)
     ImGui::TableSetupColumn(k < int(c.colTitle.size()) ? c.colTitle[k].c_str() : "", ImGuiTableColumnFlags_WidthFixed,
                             k < int(c.colWidth.size()) ? float(c.colWidth[k]) : 100.0f);
   ImGui::TableHeadersRow();
+  // Rows scroll below the header: the part of the content in view starts a header's height below the scroll.
+  const float fHeader = ImGui::GetCursorPosY(), fView = ImGui::GetWindowHeight() - fHeader;
   for (size_t r = 0; r < c.rows.size(); r++) {
     ImGui::TableNextRow();
     for (int k = 0; k < nCols; k++) {
@@ -185,6 +197,7 @@ static void DrawList(PlatDialog* d, PlatControl& c, ImVec2 size) {
       }
       ImGui::PushID(int(r));
       bool bSel = c.selected[r];
+      float fTop = ImGui::GetCursorPosY() - fHeader;
       if (ImGui::Selectable(text, bSel, ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowDoubleClick)) {
         if (ImGui::GetIO().KeyCtrl) {
           c.selected[r] = !bSel;
@@ -192,24 +205,27 @@ static void DrawList(PlatDialog* d, PlatControl& c, ImVec2 size) {
           std::fill(c.selected.begin(), c.selected.end(), false);
           c.selected[r] = true;
         }
+        c.nCaret = int(r);
         if (ImGui::IsMouseDoubleClicked(0)) Post(d, DLG_NOTIFY, c.desc.nId, LVN_ITEMACTIVATE);
+      }
+      NoteClick(d, c);
+      float fRow = ImGui::GetItemRectSize().y + ImGui::GetStyle().CellPadding.y * 2;
+      if (r == 0 && fRow > 0) c.nPageRows = std::max(1, int(fView / fRow));
+      if (c.bShowCaret && int(r) == c.nCaret) {
+        float fScroll = ImGui::GetScrollY();
+        if (fTop < fScroll)
+          ImGui::SetScrollY(fTop);
+        else if (fTop + fRow > fScroll + fView)
+          ImGui::SetScrollY(fTop + fRow - fView);
+        c.bShowCaret = false;
       }
       ImGui::PopID();
     }
   }
-  bool bHot = ImGui::IsWindowFocused(ImGuiFocusedFlags_ChildWindows);
   ImGui::EndTable();
-  if (bHot && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Delete), false))
-    Post(d, DLG_NOTIFY, c.desc.nId, LVN_KEYDOWN, PK_DELETE);
 }
 
-static const PlatControl* FirstEdit(const PlatDialog* d) {
-  for (const PlatControl& c : d->ctl)
-    if (c.desc.nKind == CTL_EDIT) return &c;
-  return nullptr;
-}
-
-static void DrawControl(PlatDialog* d, PlatControl& c, float fTop) {
+static void DrawControl(PlatDialog* d, PlatControl& c, float fTop, bool bFocused) {
   const PlatCtlDesc& k = c.desc;
   ImVec2 pos(float(PlatDluX(k.x)), fTop + float(PlatDluY(k.y)));
   ImVec2 size(float(PlatDluX(k.w)), float(PlatDluY(k.h)));
@@ -222,6 +238,7 @@ static void DrawControl(PlatDialog* d, PlatControl& c, float fTop) {
     case CTL_BUTTON:
       if (ImGui::Button(c.sText.c_str(), size)) Post(d, DLG_COMMAND, k.nId, BN_CLICKED);
       c.bHeld = ImGui::IsItemActive();
+      NoteClick(d, c);
       break;
     case CTL_CHECK: {
       bool b = c.bChecked;  // plain box: the program sets the mark when it hears the click
@@ -230,11 +247,23 @@ static void DrawControl(PlatDialog* d, PlatControl& c, float fTop) {
       bool bNarrow = pNarrowFont && ImGui::GetFrameHeight() + st.ItemInnerSpacing.x +
                                             ImGui::CalcTextSize(c.sText.c_str()).x > size.x;
       if (bNarrow) ImGui::PushFont(pNarrowFont);
+      // In the middle of its rectangle, as a check box is drawn on the desktop.
+      ImGui::SetCursorPosY(pos.y + std::max(0.0f, std::floor((size.y - ImGui::GetFrameHeight()) / 2)));
       if (ImGui::Checkbox(c.sText.c_str(), &b)) Post(d, DLG_COMMAND, k.nId, BN_CLICKED);
+      NoteClick(d, c);
       if (bNarrow) ImGui::PopFont();
       break;
     }
     case CTL_LABEL:
+      // A text taller than its control (a long report in a box) scrolls.
+      if (ImGui::CalcTextSize(c.sText.c_str(), nullptr, false, size.x).y > size.y) {
+        ImGui::BeginChild("##text", size);
+        ImGui::PushTextWrapPos(0.0f);
+        ImGui::TextUnformatted(c.sText.c_str());
+        ImGui::PopTextWrapPos();
+        ImGui::EndChild();
+        break;
+      }
       ImGui::PushTextWrapPos(pos.x + size.x);
       ImGui::TextUnformatted(c.sText.c_str());
       ImGui::PopTextWrapPos();
@@ -249,9 +278,12 @@ static void DrawControl(PlatDialog* d, PlatControl& c, float fTop) {
     case CTL_COMBO: {
       ImGui::SetNextItemWidth(size.x);
       const char* cur = c.nSel >= 0 && c.nSel < int(c.items.size()) ? c.items[c.nSel].c_str() : "";
-      if (ImGui::BeginCombo("##combo", cur)) {
+      bool bOpen = ImGui::BeginCombo("##combo", cur);
+      NoteClick(d, c);
+      if (bOpen) {
+        // Picking the entry already shown notifies too: it is a choice made again.
         for (size_t i = 0; i < c.items.size(); i++)
-          if (ImGui::Selectable(c.items[i].c_str(), int(i) == c.nSel) && int(i) != c.nSel) {
+          if (ImGui::Selectable(c.items[i].c_str(), int(i) == c.nSel)) {
             c.nSel = int(i);
             Post(d, DLG_COMMAND, k.nId, CBN_SELCHANGE);
           }
@@ -263,19 +295,32 @@ static void DrawControl(PlatDialog* d, PlatControl& c, float fTop) {
       char buf[256];
       std::snprintf(buf, sizeof buf, "%s", c.sText.c_str());
       ImGui::SetNextItemWidth(size.x);
-      if (!d->bDrawn && &c == FirstEdit(d)) ImGui::SetKeyboardFocusHere();
+      // The edit box with the dialog's focus takes the typing (and Tab away gives it back).
+      ImGuiID nEditId = ImGui::GetID("##edit");
+      bool bTyping = ImGui::GetActiveID() == nEditId;
+      if (bFocused && !bTyping) ImGui::SetKeyboardFocusHere();
+      if (!bFocused && bTyping) ImGui::ClearActiveID();
       if (ImGui::InputText("##edit", buf, sizeof buf)) {
         c.sText = buf;
         Post(d, DLG_COMMAND, k.nId, EN_CHANGE);
       }
+      NoteClick(d, c);
       break;
     }
   }
   ImGui::PopClipRect();
+  // The control with the keyboard wears a ring, as on the desktop.
+  if (bFocused && k.nKind != CTL_EDIT) {
+    bool bWhole = k.nKind == CTL_LIST;  // the table's own item is not its whole rectangle
+    ImVec2 a = bWhole ? at : ImGui::GetItemRectMin();
+    ImVec2 b = bWhole ? ImVec2(at.x + size.x, at.y + size.y) : ImGui::GetItemRectMax();
+    ImGui::GetWindowDrawList()->AddRect(ImVec2(a.x - 1, a.y - 1), ImVec2(b.x + 1, b.y + 1),
+                                        ImGui::GetColorU32(ImGuiCol_NavHighlight));
+  }
   ImGui::PopID();
 }
 
-static void DrawDialog(PlatDialog* d, bool bDisabled, PlatDialog* pWantFocus, bool bFocusAsked) {
+static void DrawDialog(PlatDialog* d, bool bDisabled, bool bTopModal, PlatDialog* pWantFocus, bool bFocusAsked) {
   bool bChild = (d->pDesc->nFlags & DLG_CHILD) != 0;
   float fTitle = bChild ? 0.0f : ImGui::GetFrameHeight();
   float w = float(d->nPixelW >= 0 ? d->nPixelW : PlatDluX(d->pDesc->w));
@@ -283,7 +328,7 @@ static void DrawDialog(PlatDialog* d, bool bDisabled, PlatDialog* pWantFocus, bo
   if (d->nPixelX < 0) PlatDialogCentre(d, d->pParent);
   ImGui::SetNextWindowPos(ImVec2(float(d->nPixelX), float(d->nPixelY)), bChild ? ImGuiCond_Always : ImGuiCond_Appearing);
   ImGui::SetNextWindowSize(ImVec2(w, h), ImGuiCond_Always);
-  if ((bFocusAsked && pWantFocus == d) || (d->bModal && pImFocus != d)) ImGui::SetNextWindowFocus();
+  if ((bFocusAsked && pWantFocus == d) || (bTopModal && pImFocus != d)) ImGui::SetNextWindowFocus();
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                            ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
   if (bChild) flags |= ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBringToFrontOnFocus;
@@ -293,7 +338,8 @@ static void DrawDialog(PlatDialog* d, bool bDisabled, PlatDialog* pWantFocus, bo
   bool bCloseBox = !bChild && !(d->pDesc->nFlags & DLG_NOCLOSE);
   if (ImGui::Begin(title, bCloseBox ? &bOpen : nullptr, flags)) {
     if (bDisabled) ImGui::BeginDisabled();
-    for (PlatControl& c : d->ctl) DrawControl(d, c, fTitle);
+    bool bKeys = PlatFocusDialog() == d;
+    for (PlatControl& c : d->ctl) DrawControl(d, c, fTitle, bKeys && &c - d->ctl.data() == d->nFocusCtl);
     if (bDisabled) ImGui::EndDisabled();
     if (!bChild) {
       ImVec2 p = ImGui::GetWindowPos();
@@ -301,7 +347,6 @@ static void DrawDialog(PlatDialog* d, bool bDisabled, PlatDialog* pWantFocus, bo
       d->nPixelY = int(p.y);
     }
     if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) pImFocus = d;
-    d->bDrawn = true;
   }
   ImGui::End();
   if (!bOpen) Post(d, DLG_CLOSE, 0, 0);
@@ -315,8 +360,10 @@ void PlatGuiRender(const int* pReuseAbove) {
   PlatDialog* pWant = nullptr;
   bool bAsked = PlatDialogTakeFocusRequest(&pWant);
   if (bAsked && !pWant) ImGui::SetWindowFocus(nullptr);
-  bool bModal = false;
-  for (PlatDialog* d : PlatDialogList()) bModal |= d->bModal && d->bVisible;
+  // The last modal dialog opened (a box over the game list, say) is the only one that takes input.
+  PlatDialog* pModal = nullptr;
+  for (PlatDialog* d : PlatDialogList())
+    if (d->bModal && d->bVisible) pModal = d;
   PlatDialog* pBefore = pImFocus;
   pImFocus = nullptr;
   // Children first so their owners draw over them; a modal box last, over everything.
@@ -326,7 +373,7 @@ void PlatGuiRender(const int* pReuseAbove) {
     return rank(a) < rank(b);
   });
   for (PlatDialog* d : order)
-    if (d->bVisible) DrawDialog(d, bModal && !d->bModal, pWant, bAsked);
+    if (d->bVisible) DrawDialog(d, pModal && d != pModal, d == pModal, pWant, bAsked);
   ImGui::Render();
   if (!pReuseAbove || !DrawKept(ImGui::GetDrawData(), *pReuseAbove)) ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
   // What the user clicked on decides the keyboard's owner, unless the program just chose.

@@ -20,6 +20,7 @@
 // ---- Keys: Windows virtual-key values, so letters are 'A'..'Z' and digits '0'..'9'.
 enum : int {
   PK_BACK = 0x08, PK_TAB = 0x09, PK_RETURN = 0x0D, PK_ESCAPE = 0x1B, PK_SPACE = 0x20,
+  PK_PRIOR = 0x21, PK_NEXT = 0x22, PK_END = 0x23, PK_HOME = 0x24,  // Page Up, Page Down, End, Home
   PK_LEFT = 0x25, PK_UP = 0x26, PK_RIGHT = 0x27, PK_DOWN = 0x28, PK_DELETE = 0x2E,
   PK_F1 = 0x70, PK_F8 = 0x77, PK_F12 = 0x7B,
 };
@@ -48,6 +49,7 @@ struct PlatMsg {
   int nKind = MSG_NONE;
   int nKey = 0;
   bool bAlt = false;
+  bool bShift = false;
   int nX = 0, nY = 0;
   PlatDialog* pDialog = nullptr;  // MSG_DIALOG and keys aimed at a dialog
   int nDlgMsg = 0, nDlgId = 0, nDlgCode = 0;
@@ -78,6 +80,7 @@ bool PlatWindowExists();
 int PlatWindowShow();
 int PlatWindowMove(int x, int y, int w, int h);  // outer rectangle, frame included
 int PlatWindowSetTitle(const char* szTitle);
+int PlatWindowSetIcon(const u32* pPixels, int nWidth, int nHeight);  // rows from the top, 0xAARRGGBB
 const char* PlatWindowTitle();
 int PlatClientSize(int* pnW, int* pnH);
 int PlatClientOrigin(int* pnX, int* pnY);  // screen position of the client's top-left
@@ -99,7 +102,10 @@ const u8* PlatKeyboardState(int* pnCount);
 constexpr int MB_OK = 0, MB_YESNO = 1;
 constexpr int MB_ICONERROR = 0x10, MB_ICONWARNING = 0x30, MB_DEFBUTTON2 = 0x100;
 constexpr int ID_OK = 1, ID_CANCEL = 2, ID_YES = 6, ID_NO = 7;
-// Shows a box (SDL's native box; standard error without a display); returns ID_ value.
+// Shows a box and returns the ID_ value of the answer. With a main window the box
+// is a modal dialog of our own in it (PlatDialogMessageBox, dialog.h), so the
+// window's procedure keeps getting MSG_ENTERIDLE meanwhile; before there is a
+// window, the system's box; without a display, standard error (OK, or No).
 int PlatMessageBox(const char* szText, const char* szCaption, int nFlags);
 
 // ---- Time.

@@ -79,6 +79,7 @@ static int TranslateKey(SDL_Keycode k) {
       {SDLK_BACKSPACE, PK_BACK}, {SDLK_TAB, PK_TAB},     {SDLK_RETURN, PK_RETURN}, {SDLK_KP_ENTER, PK_RETURN},
       {SDLK_ESCAPE, PK_ESCAPE},  {SDLK_SPACE, PK_SPACE}, {SDLK_LEFT, PK_LEFT},     {SDLK_UP, PK_UP},
       {SDLK_RIGHT, PK_RIGHT},    {SDLK_DOWN, PK_DOWN},   {SDLK_DELETE, PK_DELETE},
+      {SDLK_PAGEUP, PK_PRIOR},   {SDLK_PAGEDOWN, PK_NEXT}, {SDLK_HOME, PK_HOME},    {SDLK_END, PK_END},
   };
   for (auto& e : keys)
     if (e.sdl == k) return e.pk;
@@ -94,7 +95,8 @@ static SDL_Scancode ScancodeOf(int nKey) {
       {PK_BACK, SDL_SCANCODE_BACKSPACE}, {PK_TAB, SDL_SCANCODE_TAB},   {PK_RETURN, SDL_SCANCODE_RETURN},
       {PK_ESCAPE, SDL_SCANCODE_ESCAPE},  {PK_SPACE, SDL_SCANCODE_SPACE}, {PK_LEFT, SDL_SCANCODE_LEFT},
       {PK_UP, SDL_SCANCODE_UP},          {PK_RIGHT, SDL_SCANCODE_RIGHT}, {PK_DOWN, SDL_SCANCODE_DOWN},
-      {PK_DELETE, SDL_SCANCODE_DELETE},
+      {PK_DELETE, SDL_SCANCODE_DELETE},  {PK_PRIOR, SDL_SCANCODE_PAGEUP}, {PK_NEXT, SDL_SCANCODE_PAGEDOWN},
+      {PK_HOME, SDL_SCANCODE_HOME},      {PK_END, SDL_SCANCODE_END},
   };
   for (auto& e : keys)
     if (e.pk == nKey) return e.sc;
@@ -136,6 +138,7 @@ static void TranslateEvent(const SDL_Event& e) {
       m.nKind = e.type == SDL_KEYDOWN ? MSG_KEYDOWN : MSG_KEYUP;
       m.nKey = TranslateKey(e.key.keysym.sym);
       m.bAlt = (e.key.keysym.mod & KMOD_ALT) != 0;
+      m.bShift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
       m.pDialog = PlatFocusDialog();
       if (m.nKey) queue.push_back(m);
       break;
@@ -330,6 +333,16 @@ int PlatWindowSetTitle(const char* szTitle) {
 
 const char* PlatWindowTitle() { return sTitle.c_str(); }
 
+int PlatWindowSetIcon(const u32* pPixels, int nWidth, int nHeight) {
+  if (!pWindow || !pPixels) return 1;
+  SDL_Surface* s = SDL_CreateRGBSurfaceFrom(const_cast<u32*>(pPixels), nWidth, nHeight, 32, nWidth * 4, 0x00FF0000,
+                                            0x0000FF00, 0x000000FF, 0xFF000000);
+  if (!s) return 1;
+  SDL_SetWindowIcon(pWindow, s);  // SDL keeps its own copy
+  SDL_FreeSurface(s);
+  return 0;
+}
+
 int PlatClientSize(int* pnW, int* pnH) {
   *pnW = *pnH = 0;
   if (!pWindow) return 1;
@@ -401,6 +414,8 @@ const u8* PlatKeyboardState(int* pnCount) { return SDL_GetKeyboardState(pnCount)
 // ---- Message boxes
 
 int PlatMessageBox(const char* szText, const char* szCaption, int nFlags) {
+  if (pWindow && pRenderer) return PlatDialogMessageBox(szText, szCaption, nFlags);
+  // No window yet (a failure at start-up): the system's box, where it has one.
   bool bYesNo = (nFlags & MB_YESNO) != 0;
   if (bVideo) {
     // Yes/No boxes answer No to Enter and Escape alike unless the user picks Yes.
@@ -414,16 +429,12 @@ int PlatMessageBox(const char* szText, const char* szCaption, int nFlags) {
     box.flags = (nFlags & 0xF0) == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
                 : (nFlags & 0xF0) == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR
                                                   : SDL_MESSAGEBOX_INFORMATION;
-    box.window = pWindow;
     box.title = szCaption;
     box.message = szText;
     box.numbuttons = bYesNo ? 2 : 1;
     box.buttons = bYesNo ? yesNo : ok;
     int nHit = -1;
-    if (SDL_ShowMessageBox(&box, &nHit) == 0) {
-      bPaintPending = pWindow != nullptr;
-      return nHit < 0 ? (bYesNo ? ID_NO : ID_OK) : nHit;
-    }
+    if (SDL_ShowMessageBox(&box, &nHit) == 0) return nHit < 0 ? (bYesNo ? ID_NO : ID_OK) : nHit;
   }
   std::fprintf(stderr, "%s: %s\n", szCaption ? szCaption : "", szText ? szText : "");
   return bYesNo ? ID_NO : ID_OK;

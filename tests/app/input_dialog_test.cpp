@@ -333,6 +333,48 @@ TEST_F(Dialogs, Presets) {
   EXPECT_EQ(Cell(UP, 1), "Up Arrow");
 }
 
+TEST_F(Dialogs, PickingTheShownDeviceAgainAppliesItAgain) {
+  PlatDlgComboPick(pInputDlg, IDC_INPUT_PLAYER, 0);
+  PlatDlgComboPick(pInputDlg, IDC_INPUT_DEVICE, 1);
+  ASSERT_EQ(Cell(UP, 1), "Joy-1 Up");
+  pInputBinding[UP].nSwitch = 0x11;  // changed since, by a key capture
+  InputListBuild(false);
+  ASSERT_EQ(Cell(UP, 1), "W");
+  PlatDlgComboPick(pInputDlg, IDC_INPUT_DEVICE, 1);  // the entry still shown
+  EXPECT_EQ(Cell(UP, 1), "Joy-1 Up");
+}
+
+TEST_F(Dialogs, TheKeyboardReachesEveryControl) {
+  auto Key = [](int nKey) {
+    PlatMsg m;
+    m.nKind = MSG_KEYDOWN;
+    m.nKey = nKey;
+    m.pDialog = pInputDlg;
+    return PlatIsDialogMessage(pInputDlg, m);
+  };
+  EXPECT_EQ(PlatDlgFocusItem(pInputDlg), IDC_INPUT_LIST);
+  Key(PK_DOWN);  // the first input, P1 Coin
+  Key(PK_DOWN);
+  EXPECT_EQ(PlatListNextSelected(pInputDlg, IDC_INPUT_LIST, -1), UP);
+  Key(PK_RETURN);
+  EXPECT_NE(pKeyCaptureDlg, nullptr);  // Enter opens the selected input
+  InputDialogsDestroy();
+  ASSERT_EQ(InputDialogOpen(), 0);
+  Key(PK_TAB);
+  Key(PK_DOWN);  // Player 1
+  Key(PK_TAB);
+  Key(PK_DOWN);  // Keyboard
+  Key(PK_DOWN);  // Joystick 1
+  EXPECT_EQ(Cell(UP, 1), "Joy-1 Up");
+  Key(PK_TAB);
+  EXPECT_EQ(PlatDlgFocusItem(pInputDlg), IDC_INPUT_DEFAULTS);
+  nAnswer = HOST_ANSWER_YES;
+  Key(PK_RETURN);
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0].sCaption, "Reset to Defaults");
+  EXPECT_EQ(Cell(UP, 1), "Up Arrow");
+}
+
 TEST_F(Dialogs, NothingOpensWithoutAGame) {
   InputDialogsDestroy();
   bGameRunning = false;

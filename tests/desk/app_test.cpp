@@ -195,6 +195,42 @@ TEST_F(AppTest, BadCommandLinesAreRefusedBeforeStarting) {
   EXPECT_TRUE(fake.boxes.empty());
 }
 
+// Started through a path, the program works in that path's folder; started by
+// its name alone (found on the PATH), in the working folder.
+TEST_F(AppTest, ProgramStartedThroughAPathWorksInItsOwnFolder) {
+  char szWas[4096];
+  ASSERT_NE(getcwd(szWas, sizeof szWas), nullptr);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quarnel-folder-rule";
+  std::filesystem::create_directories(dir / "bin");
+  const std::string sBin = (dir / "bin" / "quarnel").string();
+  struct Case {
+    std::vector<std::string> argv;
+    const char* szCommandLine;  // nullptr: not checked (a path of this machine)
+    std::string sFolder;        // where the program then works, started in dir
+  } cases[] = {
+      {{"quarnel", "--game", "ffight"}, "quarnel --game ffight", dir.string()},
+      {{sBin, "--game", "ffight"}, nullptr, (dir / "bin").string()},
+      {{"bin/quarnel"}, "\"bin/quarnel\"", (dir / "bin").string()},
+      {{"./quarnel"}, "\"./quarnel\"", dir.string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argv[0]);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    std::vector<char*> argv;
+    for (const std::string& a : c.argv) argv.push_back(const_cast<char*>(a.c_str()));
+    std::string sCmd = AppCommandLine(int(argv.size()), argv.data());
+    if (c.szCommandLine) {
+      EXPECT_EQ(sCmd, c.szCommandLine);
+    }
+    AppSetWorkingDir(sCmd.c_str());
+    char szNow[4096];
+    ASSERT_NE(getcwd(szNow, sizeof szNow), nullptr);
+    EXPECT_EQ(std::filesystem::path(szNow), std::filesystem::path(c.sFolder));
+  }
+  ASSERT_EQ(chdir(szWas), 0);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 
 namespace {
@@ -255,6 +291,24 @@ TEST_F(DemoGameTest, StartsDrawsAndSoundsThroughTheFrontEnd) {
   EXPECT_EQ(nMorvDrvActive, ~0u);
   EXPECT_EQ(pDtoImage, nullptr);
   EXPECT_TRUE(std::filesystem::exists("cfg/ffight.ini"));
+}
+
+// A box is a modal loop in the main window: the game goes on drawing frames
+// under it until the user answers, and the answer comes back to the caller.
+TEST_F(DemoGameTest, TheGameRunsOnWhileABoxWaitsForEnter) {
+  if (!std::filesystem::exists(QUARNEL_ROMS "ffight.zip")) GTEST_SKIP() << "no demo cartridge at " QUARNEL_ROMS;
+  std::snprintf(szAppRomPath, sizeof szAppRomPath, "%s", QUARNEL_ROMS);
+  ASSERT_EQ(ScrnInit(), 0);
+  ASSERT_EQ(AppStartGame(1), 0);
+  fake.bOwnBoxes = true;
+  fake.userKeys = {{PK_RETURN, false}};
+  fake.nPeeksPerKey = 300;  // 2 ms each when nothing is due: about 36 frames
+  int nBlits = fake.nBlits;
+  AppMessageBox("Error saving state", true);
+  EXPECT_TRUE(fake.userKeys.empty());
+  EXPECT_GE(fake.nBlits - nBlits, 20);
+  EXPECT_TRUE(PlatDialogList().size() == 1 && PlatDialogList()[0] == pPanel);  // the box is gone
+  EXPECT_TRUE(bGameRunning);
 }
 
 }  // namespace

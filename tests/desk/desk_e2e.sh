@@ -5,7 +5,10 @@
 # sizing rule's zoom below the panel, Alt+P freezing it, the default input
 # keys changing the cartridge's input display and a control rebound through
 # "Game Input" (input_e2e_steps.sh), Escape hiding and showing the panel, the
-# panel's "Load" opening the game list and its "Cancel" closing it.
+# panel's "Load" opening the game list and its "Cancel" closing it, and the
+# keyboard in dialogs and message boxes (box_e2e_steps.sh). The program is
+# started through a link in a folder of its own from another folder: its
+# folders cfg/, state/ and roms/ are made beside the link.
 #
 # desk_e2e.sh QUARNEL ROMDIR [SHOTDIR]   exit 0 passed, 77 skipped, 1 failed
 set -u
@@ -16,15 +19,16 @@ SHOTS=${3:-}
 . "$HERE/e2e_common.sh"
 e2e_start Xvfb xdotool import convert compare xwininfo
 
-cd "$WORK"
-SDL_AUDIODRIVER=dummy "$QUARNEL" --rompath "$ROMS" --game ffight >out.txt 2>&1 &
+ln -s "$QUARNEL" "$WORK/quarnel"
+mkdir "$WORK/elsewhere"
+cd "$WORK/elsewhere"
+SDL_AUDIODRIVER=dummy "$WORK/quarnel" --rompath "$ROMS" --game ffight >"$WORK/out.txt" 2>&1 &
 QPID=$!
+cd "$WORK"
 
 # The demo cartridge's files have the game table's lengths and CRCs: the ROM
 # check finds the set all right and shows no box, so the game starts at once
 # (a box would hold the start, before the window takes the game's title).
-# Where SDL cannot open a box (as on a bare Xvfb without fonts) the box's
-# caption and text go to standard error instead.
 TITLE="Final Fight (World) - QMX CPS-1"
 WIN=
 for _ in $(seq 100); do
@@ -38,6 +42,8 @@ for _ in $(seq 100); do
 done
 [ -n "$WIN" ] || fail "no window titled '$TITLE'"
 ! grep -q "^Quarnel \(Warning\|Error\): " out.txt || fail "a box at start-up"
+[ -d cfg ] && [ -d state ] && [ -d roms ] || fail "no cfg/, state/ and roms/ beside the program's link"
+[ -z "$(ls -A elsewhere)" ] || fail "the program made files in the folder it was started from"
 xdotool windowfocus "$WIN" 2>/dev/null
 sleep 1.5
 
@@ -95,9 +101,12 @@ differ paused1 paused2 && fail "the picture still changes after Alt+P"
 xdotool key --window "$WIN" alt+p
 [ $MOVING = 1 ] || echo "note: the demo picture did not move in 0.5 s, so the pause check only saw a still picture"
 
-# The input system: default keys, and P1 Up rebound through the Game Input dialog.
+# The input system: default keys, the Game Input dialog and its Defaults box
+# from the keyboard, and P1 Up rebound through the dialog.
 . "$HERE/input_e2e_steps.sh"
+. "$HERE/box_e2e_steps.sh"
 input_e2e_keys
+box_e2e_defaults
 input_e2e_rebind
 
 # Escape hides the panel (the picture then sits in the middle of the whole
@@ -159,10 +168,13 @@ sleep 0.5
 shot loaded2
 [ $MOVING = 0 ] || differ loaded1 loaded2 || fail "the game is still held after loading a state"
 
+# The game list from the keyboard, and the boxes of a failed start.
+box_e2e_gamelist
+
 # A polite end: the program leaves through its shutdown and writes its settings.
 kill -TERM $QPID
 e2e_ended 50 "the program did not end on SIGTERM"
 grep -q "^nVidWidth 640" cfg/quarnel.ini || fail "no configuration written at exit"
 input_e2e_file
-echo "PASS: no box at start-up, picture at zoom 2 below a $PANEL-pixel panel, pause, input keys and rebinding, panel toggle, game list, state save and load"
+echo "PASS: no box at start-up, folders beside the program, picture at zoom 2 below a $PANEL-pixel panel, pause, input keys, Game Input and its Defaults box from the keyboard with the game running, rebinding, panel toggle, game list, state save and load, a game picked with the keyboard, a failed start's boxes"
 exit 0

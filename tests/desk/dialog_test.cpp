@@ -171,6 +171,215 @@ TEST_F(DialogTest, ModalLoopKeepsQuitAndRestartForTheMainLoop) {
   PlatWindowDestroy();
 }
 
+// ---- The keyboard in a dialog
+
+PlatMsg KeyFor(PlatDialog* d, int nKey, bool bShift = false) {
+  PlatMsg m;
+  m.nKind = MSG_KEYDOWN;
+  m.nKey = nKey;
+  m.bShift = bShift;
+  m.pDialog = d;
+  return m;
+}
+
+TEST_F(DialogTest, ListKeysMoveTheSelectionAndEveryKeyNotifies) {
+  struct Case {
+    const char* szWhat;
+    int nStart;  // row selected before the keys; -1 none
+    std::vector<int> keys;
+    int nRow;    // the one row selected afterwards
+  } cases[] = {
+      {"Down from nothing takes the top row", -1, {PK_DOWN}, 0},
+      {"Up from nothing takes the top row too", -1, {PK_UP}, 0},
+      {"Down, Down", -1, {PK_DOWN, PK_DOWN}, 1},
+      {"Down from a clicked row", 5, {PK_DOWN}, 6},
+      {"Up stops at the top", 1, {PK_UP, PK_UP, PK_UP}, 0},
+      {"End, then Down stays on the last", -1, {PK_END, PK_DOWN}, 29},
+      {"Home", 17, {PK_HOME}, 0},
+      {"Page Down keeps the old bottom row in view", 0, {PK_NEXT}, 9},
+      {"Page Down stops at the end", 25, {PK_NEXT}, 29},
+      {"Page Up", 29, {PK_PRIOR}, 20},
+      {"Page Up stops at the top", 29, {PK_PRIOR, PK_PRIOR, PK_PRIOR, PK_PRIOR}, 0},
+      {"Delete moves nothing", 3, {PK_DELETE}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.szWhat);
+    PlatDialog* d = PlatDialogCreate(&desc, Recorder, nullptr);
+    PlatListAddColumn(d, 1000, "Game", 100);
+    for (int i = 0; i < 30; i++) PlatListInsert(d, 1000, i, std::to_string(i).c_str());
+    PlatDlgItem(d, 1000)->nPageRows = 10;  // as the drawing found it
+    if (c.nStart >= 0) PlatDlgListActivate(d, 1000, c.nStart);  // a click
+    ASSERT_EQ(PlatDlgSetFocusItem(d, 1000), 0);
+    seen.clear();
+    for (int k : c.keys) EXPECT_TRUE(PlatIsDialogMessage(d, KeyFor(d, k)));
+    ASSERT_EQ(seen.size(), c.keys.size());
+    EXPECT_EQ(seen.back().nCode, LVN_KEYDOWN);
+    EXPECT_EQ(d->nKeyParam, c.keys.back());
+    EXPECT_EQ(PlatListNextSelected(d, 1000, -1), c.nRow);
+    EXPECT_EQ(PlatListNextSelected(d, 1000, c.nRow), -1);  // only that one
+    EXPECT_EQ(PlatDlgItem(d, 1000)->bShowCaret, c.keys.back() != PK_DELETE);  // the drawing brings it into view
+    PlatDialogDestroy(d);
+  }
+  // An empty list takes the keys without a selection.
+  PlatDialog* d = PlatDialogCreate(&desc, Recorder, nullptr);
+  PlatDlgSetFocusItem(d, 1000);
+  for (int k : {PK_DOWN, PK_END, PK_NEXT}) PlatIsDialogMessage(d, KeyFor(d, k));
+  EXPECT_EQ(PlatListNextSelected(d, 1000, -1), -1);
+}
+
+TEST_F(DialogTest, TabMovesTheFocusAndEnterActsOnIt) {
+  PlatDialog* d = PlatDialogCreate(&desc, Recorder, nullptr);
+  PlatListAddColumn(d, 1000, "Name", 100);
+  PlatListInsert(d, 1000, 0, "only");
+  EXPECT_EQ(PlatDlgFocusItem(d), 1001);  // the edit box takes the typing at once
+  std::vector<int> order;
+  for (int i = 0; i < 4; i++) {
+    PlatIsDialogMessage(d, KeyFor(d, PK_TAB));
+    order.push_back(PlatDlgFocusItem(d));
+  }
+  EXPECT_EQ(order, (std::vector<int>{1002, ID_OK, 1000, 1001}));  // labels are skipped, the end wraps
+  PlatIsDialogMessage(d, KeyFor(d, PK_TAB, true));
+  EXPECT_EQ(PlatDlgFocusItem(d), 1000);
+
+  struct Case {
+    int nFocus, nKey;
+    bool bSelected;
+    Seen want;
+  } cases[] = {
+      {1000, PK_RETURN, false, {DLG_COMMAND, ID_OK, BN_CLICKED}},   // no row to activate
+      {1000, PK_RETURN, true, {DLG_NOTIFY, 1000, LVN_ITEMACTIVATE}},
+      {1002, PK_SPACE, false, {DLG_COMMAND, 1002, BN_CLICKED}},     // Space clicks the check box
+      {1002, PK_RETURN, false, {DLG_COMMAND, ID_OK, BN_CLICKED}},   // Enter does not
+      {1001, PK_ESCAPE, false, {DLG_COMMAND, ID_CANCEL, BN_CLICKED}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nFocus * 100 + c.nKey);
+    PlatListSelect(d, 1000, 0, c.bSelected);
+    PlatDlgSetFocusItem(d, c.nFocus);
+    seen.clear();
+    PlatIsDialogMessage(d, KeyFor(d, c.nKey));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].nMsg, c.want.nMsg);
+    EXPECT_EQ(seen[0].nId, c.want.nId);
+    EXPECT_EQ(seen[0].nCode, c.want.nCode);
+  }
+  // Alt+Enter is the program's command, not the focused button's.
+  PlatDlgSetFocusItem(d, ID_OK);
+  seen.clear();
+  PlatMsg altEnter = KeyFor(d, PK_RETURN);
+  altEnter.bAlt = true;
+  EXPECT_TRUE(PlatIsDialogMessage(d, altEnter));
+  EXPECT_TRUE(seen.empty());
+  // A child dialog (the panel) has no focused control until Tab: Space there clicks nothing.
+  PlatDialog* child = PlatDialogCreate(&childDesc, Recorder, nullptr);
+  EXPECT_EQ(PlatDlgFocusItem(child), 0);
+  EXPECT_EQ(PlatDlgSetFocusItem(child, -1), 1);  // a label takes no focus
+}
+
+TEST_F(DialogTest, UpAndDownPickInAFocusedDropDownList) {
+  static const PlatCtlDesc comboCtl[] = {{1027, CTL_COMBO, "", 5, 5, 60, 55}};
+  static const PlatDialogDesc comboDesc = {"Combo", 80, 30, 0, comboCtl, 1};
+  PlatDialog* d = PlatDialogCreate(&comboDesc, Recorder, nullptr);
+  for (const char* s : {"Keyboard", "Joystick 1", "Joystick 2"}) PlatComboAdd(d, 1027, s);
+  seen.clear();
+  std::vector<int> picks;
+  for (int k : {PK_UP, PK_DOWN, PK_DOWN, PK_END, PK_DOWN, PK_HOME}) {
+    size_t n = seen.size();
+    PlatIsDialogMessage(d, KeyFor(d, k));
+    picks.push_back(seen.size() > n ? PlatComboSelection(d, 1027) : -9);  // -9: nothing notified
+  }
+  EXPECT_EQ(picks, (std::vector<int>{-9, 0, 1, 2, -9, 0}));
+  for (const Seen& e : seen) EXPECT_EQ(e.nCode, CBN_SELCHANGE);
+  // Picked with the mouse, the entry already shown notifies again: the choice is made again.
+  seen.clear();
+  PlatDlgComboPick(d, 1027, 0);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].nCode, CBN_SELCHANGE);
+}
+
+// ---- Message boxes of our own
+
+int nBoxIdle = 0;
+int CountIdle(const PlatMsg& m) {
+  if (m.nKind == MSG_ENTERIDLE) nBoxIdle++;
+  return 0;
+}
+
+TEST_F(DialogTest, MessageBoxAnswersFromTheKeyboardWhileTheOwnerWorks) {
+  using K = FakePlat::Key;
+  struct Case {
+    const char* szWhat;
+    int nFlags;
+    std::vector<K> keys;
+    int nAnswer;
+  } cases[] = {
+      {"OK with Enter", MB_OK | MB_ICONERROR, {{PK_RETURN, false}}, ID_OK},
+      {"OK with Escape", MB_OK | MB_ICONWARNING, {{PK_ESCAPE, false}}, ID_OK},
+      {"OK with Space", MB_OK, {{PK_SPACE, false}}, ID_OK},
+      {"Enter takes the default No", MB_YESNO | MB_DEFBUTTON2, {{PK_RETURN, false}}, ID_NO},
+      {"Tab to Yes, Enter", MB_YESNO | MB_DEFBUTTON2, {{PK_TAB, false}, {PK_RETURN, false}}, ID_YES},
+      {"Shift+Tab to Yes, Space", MB_YESNO | MB_DEFBUTTON2, {{PK_TAB, true}, {PK_SPACE, false}}, ID_YES},
+      {"Escape is No", MB_YESNO | MB_DEFBUTTON2, {{PK_TAB, false}, {PK_ESCAPE, false}}, ID_NO},
+      {"Yes is the default without MB_DEFBUTTON2", MB_YESNO, {{PK_RETURN, false}}, ID_YES},
+      {"keys that mean nothing here wait", MB_YESNO | MB_DEFBUTTON2, {{'Y', false}, {PK_DOWN, false}, {PK_RETURN, false}}, ID_NO},
+  };
+  PlatWindowCreate(false, CountIdle);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.szWhat);
+    nBoxIdle = 0;
+    fake.userKeys.assign(c.keys.begin(), c.keys.end());
+    fake.nPeeksPerKey = 5;
+    EXPECT_EQ(PlatDialogMessageBox("Reset all controls for this game to defaults?", "Reset to Defaults", c.nFlags),
+              c.nAnswer);
+    EXPECT_TRUE(fake.userKeys.empty());
+    EXPECT_GE(nBoxIdle, int(c.keys.size()) * 4);  // the owner went on working while the box waited
+    EXPECT_TRUE(PlatDialogList().empty());
+  }
+  PlatWindowDestroy();
+}
+
+TEST_F(DialogTest, MessageBoxShowsTheCallersTextAndButtons) {
+  static std::vector<std::string> shown;
+  shown.clear();
+  PlatWindowCreate(false, [](const PlatMsg& m) -> int {
+    if (m.nKind != MSG_ENTERIDLE || !shown.empty()) return 0;
+    PlatDialog* d = PlatDialogList().back();
+    shown.push_back(d->sCaption);
+    for (const PlatControl& c : d->ctl) shown.push_back(c.sText);
+    PlatDlgCloseBox(d);  // the close box of an OK box is OK
+    return 0;
+  });
+  const char* szText = "There was an error starting 'Final Fight (World)'.\n";
+  EXPECT_EQ(PlatDialogMessageBox(szText, "Quarnel Error", MB_OK | MB_ICONERROR), ID_OK);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Quarnel Error", szText, "OK"}));
+  PlatWindowDestroy();
+}
+
+TEST_F(DialogTest, ALongTextGivesABoxThatFitsTheWindow) {
+  static int nBoxH = 0;
+  PlatWindowCreate(false, [](const PlatMsg& m) -> int {
+    if (m.nKind != MSG_ENTERIDLE) return 0;
+    nBoxH = PlatDialogHeight(PlatDialogList().back());
+    PlatDlgKey(PlatDialogList().back(), PK_RETURN);
+    return 0;
+  });
+  std::string sText;
+  for (int i = 0; i < 100; i++) sText += "sf2t_" + std::to_string(i) + ".bin is missing\n";
+  EXPECT_EQ(PlatDialogMessageBox(sText.c_str(), "Quarnel Error", MB_OK), ID_OK);
+  EXPECT_GT(nBoxH, 200);                 // room for many lines: the rest scrolls
+  EXPECT_LE(nBoxH + 18, fake.nClientH);  // with its caption bar, inside the window
+  PlatWindowDestroy();
+}
+
+TEST_F(DialogTest, QuitWhileABoxIsOpenAnswersItAndStaysForTheMainLoop) {
+  PlatWindowCreate(false, CountIdle);
+  PlatPostQuit();
+  EXPECT_EQ(PlatDialogMessageBox("Reset?", "Reset to Defaults", MB_YESNO | MB_DEFBUTTON2), ID_NO);
+  ASSERT_EQ(fake.queue.size(), 1u);
+  EXPECT_EQ(fake.queue[0].nKind, MSG_QUIT);
+  PlatWindowDestroy();
+}
+
 class FileDialogTest : public DialogTest {
  protected:
   std::filesystem::path dir;

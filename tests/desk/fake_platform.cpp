@@ -18,8 +18,23 @@ int PlatExit() { return 0; }
 bool PlatHasDisplay() { return fake.bDisplay; }
 int PlatRaisePriority() { return 0; }
 
+// The user's next key for the modal dialog in front, when it is time for it.
+static void UserKey() {
+  PlatDialog* d = PlatFocusDialog();
+  if (fake.userKeys.empty() || !d || !d->bModal || ++fake.nPeeks < fake.nPeeksPerKey) return;
+  fake.nPeeks = 0;
+  PlatMsg m;
+  m.nKind = MSG_KEYDOWN;
+  m.nKey = fake.userKeys.front().nKey;
+  m.bShift = fake.userKeys.front().bShift;
+  m.pDialog = d;
+  fake.userKeys.pop_front();
+  fake.queue.push_back(m);
+}
+
 bool PlatPeekMessage(PlatMsg* pMsg, bool bRemove) {
   PlatDialogCollect();
+  if (fake.queue.empty()) UserKey();
   if (fake.queue.empty()) return false;
   if (pMsg) *pMsg = fake.queue.front();
   if (bRemove) fake.queue.pop_front();
@@ -77,6 +92,12 @@ int PlatWindowSetTitle(const char* sz) {
   return 0;
 }
 const char* PlatWindowTitle() { return fake.sTitle.c_str(); }
+int PlatWindowSetIcon(const u32* pPixels, int nWidth, int nHeight) {
+  if (!fake.bWindow || !pPixels) return 1;
+  fake.icon.assign(pPixels, pPixels + size_t(nWidth) * nHeight);
+  fake.nIconW = nWidth;
+  return 0;
+}
 int PlatClientSize(int* w, int* h) {
   *w = fake.nClientW;
   *h = fake.nClientH;
@@ -114,6 +135,7 @@ const u8* PlatKeyboardState(int* pnCount) {
 
 int PlatMessageBox(const char* szText, const char* szCaption, int nFlags) {
   fake.boxes.push_back({szText ? szText : "", szCaption ? szCaption : "", nFlags});
+  if (fake.bOwnBoxes && fake.bWindow) return PlatDialogMessageBox(szText, szCaption, nFlags);
   return (nFlags & MB_YESNO) ? fake.nBoxAnswer : ID_OK;
 }
 

@@ -1,7 +1,8 @@
 // A test double of the platform services: a window that is only numbers, a
 // clock that moves when told (and by every Sleep), surfaces in plain memory,
 // a sound buffer whose play position the test sets, and message boxes that
-// are recorded and answered from a script.
+// are recorded and answered from a script (or, drawn as our own dialogs,
+// answered by keys the test queues).
 #pragma once
 #include <deque>
 #include <string>
@@ -25,6 +26,8 @@ struct FakePlat {
   bool bFailWindow = false;
   PlatWndProc pProc = nullptr;
   std::string sTitle;
+  std::vector<u32> icon;
+  int nIconW = 0;
   int nClientW = 640, nClientH = 480, nOriginX = 0, nOriginY = 0;
   PlatRect work = {0, 0, 1024, 768};
   int nCxFrame = 4, nCyFrame = 4, nCyCaption = 20;
@@ -38,6 +41,13 @@ struct FakePlat {
   struct Box { std::string text, caption; int flags; };
   std::vector<Box> boxes;
   int nBoxAnswer = ID_NO;
+  // With bOwnBoxes a box is our own modal dialog (PlatDialogMessageBox), and the
+  // user presses the keys of userKeys into the focused modal dialog, one every
+  // nPeeksPerKey times the message queue is found empty.
+  bool bOwnBoxes = false;
+  struct Key { int nKey; bool bShift; };
+  std::deque<Key> userKeys;
+  int nPeeksPerKey = 1, nPeeks = 0;
   // picture
   int nPrimaryBits = 32;
   u32 nPrimaryGreen = 0xFF00;

@@ -61,9 +61,9 @@ input_e2e_keys() {
 }
 
 # The Game Input dialog (212 x 196 dialog units: 318 x 318 pixels) opens
-# centred in the client area, with its caption bar above. The dialogs are
-# translucent over the running game, so only their bright text is compared,
-# and the list's rows are found from its text lines (whatever the font).
+# centred in the client area, with its caption bar above. The text is
+# smoothed into its background, so only its bright pixels are compared, and
+# the list's rows are found from its text lines (whatever the font).
 GI_W=318
 gi_left() { echo $(((W - GI_W) / 2)); }
 gi_top() { echo $(((H - GI_W) / 2)); }
@@ -89,6 +89,16 @@ text_lines() {  # shot WxH+X+Y
       if (!on && inb) { if ($2 - s >= 3) print y0 + int((s + $2 - 1) / 2); inb = 0 } }'
 }
 
+# The lines of text of the Game Input list's first column in a shot: the hint,
+# the header, then ffight's inputs P1 Coin, P1 Start, P1 Up, P1 Down, ...
+gi_lines() {  # shot
+  text_lines "$1" 90x$((GI_W - 19))+$(($(gi_left) + 10))+$(($(gi_top) + 19))
+}
+# The "Key to use" cell of the list line at y (a mask named name).
+gi_key_cell() {  # shot y name
+  gui_text "$1" 100x13+$(($(gi_left) + 117))+$(($2 - 6)) "$3"
+}
+
 input_e2e_rebind() {
   xdotool windowfocus "$WIN" 2>/dev/null
   local X Y ROW NEXT VALUES CAPTURE LINES
@@ -105,12 +115,12 @@ input_e2e_rebind() {
     'BEGIN { exit !(d < 0.12) }' || fail "no Game Input dialog after the panel's Input"
   # Lines of the first column: the hint, the header, then ffight's inputs
   # P1 Coin, P1 Start, P1 Up, P1 Down.
-  LINES=($(text_lines gi_open 90x$((GI_W - 19))+$((X + 10))+$((Y + 19))))
+  LINES=($(gi_lines gi_open))
   [ ${#LINES[@]} -ge 6 ] || fail "the Game Input list shows ${#LINES[@]} lines of text"
   ROW=${LINES[4]}
   NEXT=${LINES[5]}
-  gui_text gi_open 100x13+$((X + 117))+$((ROW - 6)) up_before
-  gui_text gi_open 100x13+$((X + 117))+$((NEXT - 6)) down_before
+  gi_key_cell gi_open "$ROW" up_before
+  gi_key_cell gi_open "$NEXT" down_before
   gui_differ up_before down_before || fail "the P1 Up and P1 Down rows show the same key"
   # The key capture (187 x 46 dialog units) opens centred over the Game Input
   # dialog, over the list's first two columns.
@@ -127,7 +137,7 @@ input_e2e_rebind() {
   xdotool keyup w
   sleep 0.8
   shot rebound
-  gui_text rebound 100x13+$((X + 117))+$((ROW - 6)) up_after
+  gi_key_cell rebound "$ROW" up_after
   gui_differ up_before up_after || fail "the list still shows the old key of P1 Up"
   gui_text rebound "$CAPTURE" capture_gone
   gui_differ under_capture capture_gone && fail "the key capture is still open"

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "front_fixture.h"
 
@@ -54,6 +55,11 @@ TEST_F(ScrnTest, WindowIsSizedForThePictureAndThePanel) {
   EXPECT_TRUE(PanelShown());
   EXPECT_EQ(nPanelHeight, PlatDluY(27));
   EXPECT_EQ(fake.sTitle, "QMX CPS-1");
+  // The program's icon, with a transparent corner and an opaque middle.
+  ASSERT_EQ(fake.nIconW, 32);
+  ASSERT_EQ(fake.icon.size(), 32u * 32u);
+  EXPECT_EQ(fake.icon[0] >> 24, 0u);
+  EXPECT_EQ(fake.icon[16 * 32 + 16] >> 24, 0xFFu);
   ScrnSize();
   // Work area 1024 x 768 with the fake's frame: 320 x 224 at zoom 2.
   EXPECT_EQ(fake.moved.right - fake.moved.left, 640 + 8);
@@ -160,6 +166,28 @@ TEST_F(ScrnTest, GameListChoices) {
     nGameListRow = c.nRow;
     EXPECT_EQ(GameSelect(), c.nChosen);
     EXPECT_EQ(nMorvDrvActive, ~0u);  // restored after filling the list
+  }
+}
+
+// Arrows, Page Up/Down, Home and End move the selection; Enter starts the row.
+TEST_F(ScrnTest, GameListPicksWithTheKeyboard) {
+  PlatWindowCreate(false, [](const PlatMsg&) { return 0; });
+  const int nLast = int(nMorvDrvTotal) - 1;
+  struct Case {
+    std::vector<int> keys;
+    int nChosen;
+  } cases[] = {
+      {{PK_DOWN, PK_DOWN, PK_DOWN, PK_RETURN}, 2},
+      {{PK_END, PK_RETURN}, nLast},
+      {{PK_END, PK_UP, PK_RETURN}, nLast - 1},
+      {{PK_NEXT, PK_HOME, PK_DOWN, PK_RETURN}, 1},
+      {{PK_RETURN}, 0},  // nothing selected: the first game
+      {{PK_DOWN, PK_ESCAPE}, -1},
+  };
+  for (const Case& c : cases) {
+    for (int k : c.keys) fake.userKeys.push_back({k, false});
+    EXPECT_EQ(GameSelect(), c.nChosen) << c.keys.size();
+    EXPECT_TRUE(fake.userKeys.empty());
   }
 }
 

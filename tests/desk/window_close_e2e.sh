@@ -22,7 +22,9 @@ close_run() {
   mkdir -p "$WORK/$what/cfg" && cd "$WORK/$what" || fail "no folder"
   OUT=$WORK/$what/out.txt
   printf 'bDrvSaveAll 1\n' >cfg/quarnel.ini  # the automatic state then holds the whole machine
-  SDL_AUDIODRIVER=dummy "$QUARNEL" --rompath "$ROMS" --game ffight >out.txt 2>&1 &
+  # Started through a link here, the program works in this folder.
+  ln -s "$QUARNEL" quarnel
+  SDL_AUDIODRIVER=dummy ./quarnel --rompath "$ROMS" --game ffight >out.txt 2>&1 &
   QPID=$!
   local win=
   for _ in $(seq 100); do
