@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cpu/m68k/m68k.h"
+#include "morv.h"
 
 namespace {
 

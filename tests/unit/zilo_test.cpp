@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cpu/z80/zilo.h"
+#include "morv.h"
 
 namespace {
 

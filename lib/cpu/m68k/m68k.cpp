@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "cpu/m68k/m68k_core.h"
+#include "morv.h"  // the state scan goes through the library's area callback
 
 s32 nM68kCyclesLeft = 0;
 int bM68kProgramRead = 0;

@@ -37,7 +37,7 @@
 #pragma once
 #include <cstddef>
 
-#include "morv.h"
+#include "types.h"
 
 enum : int { M68K_MAP_READ = 1, M68K_MAP_WRITE = 2, M68K_MAP_FETCH = 4 };
 constexpr int M68K_PAGE_SHIFT = 14;

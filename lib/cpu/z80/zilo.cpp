@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cpu/z80/zilo_mem.h"
+#include "morv.h"  // the state scan goes through the library's area callback
 
 ZiloRegs Zilo;
 ZiloMemMap ZiloMem;

@@ -36,7 +36,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "morv.h"
+#include "types.h"
 
 enum : int { ZILO_MAP_READ = 0, ZILO_MAP_WRITE = 1, ZILO_MAP_FETCH = 2 };
 
