@@ -34,6 +34,17 @@ int CopyArea(const MorvStateArea* a) {
   return 0;
 }
 
+// One full scan that copies every area to (Save) or from the nAreas bytes at p.
+template <bool Save>
+bool CopyAreas(const u8* p, size_t nAreas) {
+  pAt = p;
+  pEnd = p + nAreas;
+  bOverrun = false;
+  MorvAreaCallback = CopyArea<Save>;
+  MorvDrvScanState(kScan | (Save ? SCAN_READ : SCAN_WRITE), nullptr);
+  return !bOverrun;
+}
+
 size_t AreasSize() {
   nCounted = 0;
   MorvAreaCallback = CountArea;
@@ -74,12 +85,7 @@ bool RetroSnapshotSave(void* pDest, size_t nLen) {
   if (!nAreas || nLen < RETRO_SNAPSHOT_HEADER_LEN + nAreas) return false;
   const Header h = MakeHeader(nAreas);
   std::memcpy(pDest, &h, sizeof h);
-  pAt = static_cast<const u8*>(pDest) + sizeof h;
-  pEnd = pAt + nAreas;
-  bOverrun = false;
-  MorvAreaCallback = CopyArea<true>;
-  MorvDrvScanState(kScan | SCAN_READ, nullptr);
-  return !bOverrun;
+  return CopyAreas<true>(static_cast<const u8*>(pDest) + sizeof h, nAreas);
 }
 
 bool RetroSnapshotLoad(const void* pSrc, size_t nLen) {
@@ -91,10 +97,5 @@ bool RetroSnapshotLoad(const void* pSrc, size_t nLen) {
   if (std::memcmp(&h, &want, sizeof h) != 0) return false;
   // Every area of the scan is offered the same way as when measuring, so the
   // cursor meets the end exactly; the machine itself checks what it loads.
-  pAt = static_cast<const u8*>(pSrc) + sizeof h;
-  pEnd = pAt + nAreas;
-  bOverrun = false;
-  MorvAreaCallback = CopyArea<false>;
-  MorvDrvScanState(kScan | SCAN_WRITE, nullptr);
-  return !bOverrun;
+  return CopyAreas<false>(static_cast<const u8*>(pSrc) + sizeof h, nAreas);
 }
