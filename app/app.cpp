@@ -11,11 +11,11 @@
 #include <string>
 
 #include "audio/dsound.h"
-#include "config.h"
-#include "host.h"
-#include "romcheck.h"
+#include "common/config.h"
+#include "common/host.h"
+#include "common/romcheck.h"
 #include "scrn.h"
-#include "state.h"
+#include "common/state.h"
 #include "video/vid.h"
 
 int nAppFrameRate = 600;

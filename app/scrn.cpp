@@ -6,10 +6,10 @@
 
 #include "app.h"
 #include "audio/dsound.h"
-#include "config.h"
-#include "host.h"
+#include "common/config.h"
+#include "common/host.h"
 #include "quarnel_icon.h"
-#include "romcheck.h"
+#include "common/romcheck.h"
 #include "video/vid.h"
 
 PlatDialog* pPanel = nullptr;

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "app.h"
-#include "host.h"
+#include "common/host.h"
 #include "platform/dialog.h"
 #include "scrn.h"
-#include "state.h"
+#include "common/state.h"
 
 static int StatePick(bool bSave, char* szName, int nLen) {
   const PlatFileDialogDesc d = {bSave ? "Save State" : "Load State", "state", "*.qs", "qs", bSave, bSave};

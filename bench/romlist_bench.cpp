@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "config.h"
-#include "romcheck.h"
+#include "common/config.h"
+#include "common/romcheck.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "config.h"
-#include "host.h"
+#include "common/config.h"
+#include "common/host.h"
 #include "morv.h"
-#include "romcheck.h"
+#include "common/romcheck.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "config.h"
+#include "common/config.h"
 #include "fuzz_dir.h"
-#include "host.h"
+#include "common/host.h"
 #include "morv.h"
 
 namespace {

@@ -3,11 +3,11 @@
 // then loaded.
 #include <cstdint>
 
-#include "config.h"
+#include "common/config.h"
 #include "fuzz_dir.h"
-#include "host.h"
+#include "common/host.h"
 #include "morv.h"
-#include "romcheck.h"
+#include "common/romcheck.h"
 #include "test_driver.h"
 
 using apptest::TestDriver;

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "fuzz_dir.h"
-#include "host.h"
+#include "common/host.h"
 #include "morv.h"
-#include "state.h"
+#include "common/state.h"
 #include "test_driver.h"
 
 using apptest::TestDriver;

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "config.h"
+#include "common/config.h"
 #include "content.h"
-#include "host.h"
+#include "common/host.h"
 #include "libretro.h"
 #include "morv.h"
 #include "options.h"
 #include "pad.h"
-#include "romcheck.h"
+#include "common/romcheck.h"
 #include "snapshot.h"
-#include "video/colourmap.h"
+#include "common/colourmap.h"
 
 namespace {
 

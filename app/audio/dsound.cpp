@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "config.h"
+#include "common/config.h"
 #include "platform/platform.h"
 
 int nDSoundFps = 600;

@@ -1,7 +1,7 @@
 // The input system's place in the desktop program: its slots in the run loop,
 // the game start and stop, and the per-game file.
 #include "app.h"
-#include "config.h"
+#include "common/config.h"
 #include "dinp.h"
 #include "input_dialog.h"
 

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "dinp.h"
-#include "host.h"
+#include "common/host.h"
 #include "platform/dialog.h"
 
 PlatDialog* pInputDlg = nullptr;

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "app.h"
-#include "config.h"
-#include "host.h"
+#include "common/config.h"
+#include "common/host.h"
 #include "scrn.h"
 
 bool bDtoDraw = false;

@@ -7,7 +7,7 @@
 //
 // One output exists (the Dto operations); nVidSelect picks it.
 #pragma once
-#include "video/colourmap.h"
+#include "common/colourmap.h"
 #include "morv.h"
 #include "platform/platform.h"
 

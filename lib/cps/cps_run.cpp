@@ -14,8 +14,6 @@
 #include "cpu/z80/zilo.h"
 #include "sound/msm6295.h"
 
-int nZExtra = 0, nIrqNext = 0;
-
 namespace {
 
 u8* pCpsRamBlock = nullptr;
@@ -39,15 +37,6 @@ int CpsMemInit() {
   pM68kMap->WriteWord = CpsWriteWord;
   M68kClose();
   return 0;
-}
-
-// The Z80 run and the samples for the span from pos to t of the frame.
-void PsndStep(int pos, int t) {
-  const int want = static_cast<int>((static_cast<s64>(nCpsZ80Cycles) * t) >> 10) -
-                   static_cast<int>((static_cast<s64>(nCpsZ80Cycles) * pos) >> 10) - nZExtra;
-  const int done = want > 0 ? PsndRun(want) : 0;
-  nZExtra = done - want;
-  PsndRender(pos, t);
 }
 
 int Area(void* p, u32 n, const char* szName) {
@@ -92,20 +81,6 @@ int CpsReset() {
   M68kReset();
   M68kClose();
   ZiloReset();
-  return 0;
-}
-
-int PsndSync(int nFrom, int nTo) {
-  int pos = nFrom;
-  while (pos + nIrqNext < nTo) {
-    const int t = pos + nIrqNext;
-    if (t > pos) PsndStep(pos, t);
-    ZiloIrq(0xFF);
-    nIrqNext = nCpsZ80IrqPeriod;
-    pos = t;
-  }
-  if (nTo > pos) PsndStep(pos, nTo);
-  nIrqNext -= nTo - pos;
   return 0;
 }
 

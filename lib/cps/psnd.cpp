@@ -25,8 +25,18 @@ u8 nYmStatus = 0;
 int bPsndOk = 0;
 s16* PsndYmBuf = nullptr;
 s16* PsndOkiBuf = nullptr;
+int nZExtra = 0, nIrqNext = 0;
 
 namespace {
+
+// The Z80 run and the samples for the span from pos to t of the frame.
+void PsndStep(int pos, int t) {
+  const int want = static_cast<int>((static_cast<s64>(nCpsZ80Cycles) * t) >> 10) -
+                   static_cast<int>((static_cast<s64>(nCpsZ80Cycles) * pos) >> 10) - nZExtra;
+  const int done = want > 0 ? PsndRun(want) : 0;
+  nZExtra = done - want;
+  PsndRender(pos, t);
+}
 
 int nBufLen = 0;  // stereo samples the two buffers were made for
 u8 YmState[YM2151_STATE_LEN];  // the chips' state as the areas carry it
@@ -228,5 +238,19 @@ int PsndScanChips(int nAction) {
     YM2151StateLoad(0, YmState);
     MSM6295StateLoad(OkiState);
   }
+  return 0;
+}
+
+int PsndSync(int nFrom, int nTo) {
+  int pos = nFrom;
+  while (pos + nIrqNext < nTo) {
+    const int t = pos + nIrqNext;
+    if (t > pos) PsndStep(pos, t);
+    ZiloIrq(0xFF);
+    nIrqNext = nCpsZ80IrqPeriod;
+    pos = t;
+  }
+  if (nTo > pos) PsndStep(pos, nTo);
+  nIrqNext -= nTo - pos;
   return 0;
 }

@@ -16,9 +16,9 @@
 #pragma once
 #include "morv.h"
 
-// Latches written by the 68000 and the interleave state of PsndSync (defined
-// with the board code, which keeps a loaded nIrqNext and nZExtra within what
-// a frame leaves).
+// Latches written by the 68000 and the interleave state of PsndSync (the board
+// code's state scan keeps a loaded nIrqNext and nZExtra within what a frame
+// leaves).
 extern u8 PsndCode, PsndFade, PsndIrq;
 extern int nZExtra, nIrqNext;
 

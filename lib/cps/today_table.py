@@ -61,7 +61,7 @@ def main(src, out):
                 sys.exit(f"{src}:{n}: {e}")
     lines = [
         "// Generated from today.tsv by today_table.py: edit those instead.",
-        "// Included once, by cps_drivers.cpp inside its own namespace.",
+        "// Included once, by cps_gametable.cpp inside its own namespace.",
         "",
         "constexpr TodayRom kTodayRoms[] = {",
         *roms,

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
+#include "common/host.h"
 #include "morv.h"
 #include "test_driver.h"
 

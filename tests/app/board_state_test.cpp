@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "config.h"
-#include "romcheck.h"
-#include "state.h"
+#include "common/config.h"
+#include "common/romcheck.h"
+#include "common/state.h"
 
 namespace {
 

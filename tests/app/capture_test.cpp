@@ -1,5 +1,5 @@
 // PNG and WAV files of the headless runner, and the colour maps they decode.
-#include "capture.h"
+#include "common/capture.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -8,7 +8,7 @@
 
 #include "app_fixture.h"
 #include "png_read.h"
-#include "video/colourmap.h"
+#include "common/colourmap.h"
 
 namespace {
 

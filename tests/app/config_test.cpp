@@ -1,5 +1,5 @@
 // The global configuration file and the per-game file frame.
-#include "config.h"
+#include "common/config.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "config.h"
+#include "common/config.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "fake_host.h"
 #include "fake_platform.h"
-#include "host.h"
+#include "common/host.h"
 #include "input_dialog.h"
 #include "platform/dialog.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app_fixture.h"
-#include "config.h"
+#include "common/config.h"
 #include "fake_host.h"
 #include "input.h"
 

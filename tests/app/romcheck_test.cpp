@@ -1,5 +1,5 @@
 // ROM set verification against the zips, the verdict boxes and the loader.
-#include "romcheck.h"
+#include "common/romcheck.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "app_fixture.h"
-#include "config.h"
+#include "common/config.h"
 
 namespace {
 

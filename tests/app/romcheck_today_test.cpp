@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "config.h"
-#include "romcheck.h"
+#include "common/config.h"
+#include "common/romcheck.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app_fixture.h"
-#include "romcheck.h"
+#include "common/romcheck.h"
 
 namespace {
 

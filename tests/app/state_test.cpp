@@ -1,5 +1,5 @@
 // Save-state files: format, result codes, and broken files that must leave the machine alone.
-#include "state.h"
+#include "common/state.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "app_fixture.h"
-#include "config.h"
+#include "common/config.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "front_fixture.h"
-#include "state.h"
+#include "common/state.h"
 
 namespace {
 

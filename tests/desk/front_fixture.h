@@ -5,9 +5,9 @@
 
 #include "app.h"
 #include "audio/dsound.h"
-#include "config.h"
+#include "common/config.h"
 #include "fake_platform.h"
-#include "host.h"
+#include "common/host.h"
 #include "platform/dialog.h"
 #include "scrn.h"
 #include "video/vid.h"

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
-#include "config.h"
-#include "host.h"
+#include "common/capture.h"
+#include "common/config.h"
+#include "common/host.h"
 #include "morv.h"
-#include "romcheck.h"
-#include "state.h"
+#include "common/romcheck.h"
+#include "common/state.h"
 
 namespace {
 

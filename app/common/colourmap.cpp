@@ -1,5 +1,5 @@
 // The colour maps of the picture formats.
-#include "video/colourmap.h"
+#include "colourmap.h"
 
 u32 ColourMapGrey(int r, int g, int b, int) { return u32(r + g + b) / 3; }
 u32 ColourMap555(int r, int g, int b, int) { return u32(r & 0xF8) << 7 | u32(g & 0xF8) << 2 | u32(b & 0xFF) >> 3; }

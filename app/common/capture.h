@@ -10,7 +10,7 @@
 class AppFileWriter;
 
 // The colour map for a picture that is to be saved: 8-8-8 for 3 and 4 bytes
-// per pixel, 5-6-5 for 2 and grey for 1 (video/colourmap.h).
+// per pixel, 5-6-5 for 2 and grey for 1 (colourmap.h).
 using AppColourMapFn = u32 (*)(int, int, int, int);
 AppColourMapFn AppPictureColourMap(int nBpp);
 // Pixel value (low nBpp bytes, little-endian) back to 8-bit r, g, b.

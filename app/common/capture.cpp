@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host.h"
-#include "video/colourmap.h"
+#include "colourmap.h"
 
 AppColourMapFn AppPictureColourMap(int nBpp) {
   if (nBpp >= 3) return ColourMap888;
