@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "audio/dsound.h"
 #include "common/config.h"
@@ -72,6 +75,31 @@ int AppInstallHost() {
   HostDispatchPaint = HostPaint;
   HostSoundPause = HostSound;
   return 0;
+}
+
+// ---- Files that could not be written
+
+// A settings or controls file that cannot be written is said on standard
+// error each time, and once per file in a box (none before the window exists).
+static void SayNotSaved(const char* szWhat, const char* szFile, bool bBox) {
+  const std::string sWhy = AppWriteFailure(szFile);
+  std::fprintf(stderr, "quarnel: %s were not saved: %s\n", szWhat, sWhy.c_str());
+  static std::vector<std::string> Boxed;  // the files already said in a box
+  if (!bBox || std::find(Boxed.begin(), Boxed.end(), szFile) != Boxed.end()) return;
+  Boxed.push_back(szFile);
+  std::string sText = std::string(szWhat) + " were not saved.\n" + sWhy;
+  sText[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sText[0])));
+  AppMessageBox(sText.c_str(), true);
+}
+
+static void WriteSettings(bool bBox) {
+  if (AppConfigWrite()) SayNotSaved("the settings", APP_CONFIG_FILE, bBox);
+}
+
+static void WriteGameConfig() {
+  if (GameConfigWrite() == 0) return;
+  const std::string sWhat = std::string("the controls of ") + MorvDrvText(0);
+  SayNotSaved(sWhat.c_str(), GameConfigName().c_str(), true);
 }
 
 // ---- Start-up
@@ -185,7 +213,7 @@ int AppEntry(int argc, char** argv) {
   PlatInit();
   PlatRaisePriority();
   AppInstallHost();
-  if (AppConfigRead()) AppConfigWrite();
+  if (AppConfigRead()) WriteSettings(false);
   if (szRomPath) {
     std::snprintf(szAppRomPath, sizeof szAppRomPath, "%s", sRomPath.c_str());
     size_t n = std::strlen(szAppRomPath);
@@ -209,9 +237,9 @@ int AppEntry(int argc, char** argv) {
     AppMainLoop();
   }
   AppStopGame();
+  WriteSettings(true);  // while the window can still show why it failed
   AppExit();
   MorvShutdown();
-  AppConfigWrite();
   PlatExit();
   return 0;
 }
@@ -335,7 +363,7 @@ int AppStartGame(int i) {
     return 1;
   }
   Call(AppInputBindingsCreate);
-  if (GameConfigRead()) GameConfigWrite();
+  if (GameConfigRead()) WriteGameConfig();
   Call(AppInputBindingsDefault);
   bGameRunning = true;
   AutoState(false);
@@ -360,7 +388,7 @@ int AppStopGame() {
   Call(AppInputDialogsDestroy);
   if (nMorvDrvActive < nMorvDrvTotal) {
     AutoState(true);
-    if (bGameRunning) GameConfigWrite();
+    if (bGameRunning) WriteGameConfig();
     Call(AppInputBindingsFree);
     MorvDrvStop();
   }
