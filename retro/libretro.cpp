@@ -321,6 +321,9 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
   }
   RetroOptionsApply(Env, G.Options);
   Log(RETRO_LOG_INFO, "%s (%s), %d Hz", MorvDrvText(1), MorvDrvText(0), nMorvSampleRate);
+  // The banks as the game reads them, as the operator's manual gives them.
+  Log(RETRO_LOG_INFO, "DIP switch banks: A %02X, B %02X, C %02X", ~*MorvDipByte(0) & 0xFF, ~*MorvDipByte(1) & 0xFF,
+      ~*MorvDipByte(2) & 0xFF);
 
   MorvDrvPictureSize(&G.nWidth, &G.nHeight);
   for (std::vector<u32>& p : G.Picture) p.assign(static_cast<size_t>(G.nWidth) * G.nHeight, 0);
