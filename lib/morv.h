@@ -99,6 +99,31 @@ int MorvDrvPaletteDirty();
 // (zips SET.zip and PARENT.zip). *pszParent is "" (never null) when the set
 // is a parent itself. 1 when no driver is selected or the game has none.
 int MorvDrvTodaySet(const char** pszSet, const char** pszParent);
+// The active game's DIP switches by name, as today's catalogues describe
+// them: switch i (0 up) of its DIP banks, 0 "Dip A", 1 "Dip B", 2 "Dip C",
+// with the bits it occupies and its settings. A setting's bits are those of
+// our stored DIP byte, the complement of the bank as the 68000 reads it.
+// 1 past the last switch, or when no driver is selected or the game has none.
+struct MorvDipSetting {
+  const char* szName;  // "1 Coin/1 Credit"
+  u8 nBits;            // within the switch's mask
+  u8 bDefault;         // the catalogue's factory setting
+};
+struct MorvDipSwitch {
+  const char* szName;      // "Coin A"; not unique ("Unused")
+  const char* szLocation;  // the physical switches, "SW(A):1,SW(A):2,SW(A):3"
+  u32 nBank;
+  u8 nMask;
+  const MorvDipSetting* pSetting;
+  u32 nSettings;
+};
+int MorvDrvDipInfo(MorvDipSwitch* pSwitch, u32 i);
+// The board's DIP byte of a bank (0 to 2), or null.
+u8* MorvDipByte(u32 nBank);
+// The setting that byte b selects on the switch; -1 when no setting has its bits.
+int MorvDipSettingOf(const MorvDipSwitch& s, u8 b);
+// Byte b with the switch at setting k (b unchanged when k is out of range).
+u8 MorvDipWith(const MorvDipSwitch& s, u8 b, u32 k);
 
 // Helpers for drivers.
 int MorvRomRead(u8* pDest, int i, int nGap);

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   binutils-m68k-linux-gnu z80asm python3 libarchive-tools p7zip-full
   clang xvfb xdotool imagemagick x11-utils fonts-dejavu-core
-  retroarch retroarch-dev
+  retroarch retroarch-dev iproute2
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -30,47 +30,40 @@ cd "$WORK"
 # check finds the set all right and shows no box, so the game starts at once
 # (a box would hold the start, before the window takes the game's title).
 TITLE="Final Fight (World) - QMX CPS-1"
-WIN=
-for _ in $(seq 100); do
-  kill -0 $QPID 2>/dev/null || fail "the program ended during start-up"
+started() {
+  local name
   for name in "Quarnel Warning" "Quarnel Error"; do
     [ -z "$(window_of "$name")" ] || fail "a '$name' box at start-up"
   done
-  WIN=$(window_of "$TITLE")
-  [ -n "$WIN" ] && break
-  sleep 0.2
-done
-[ -n "$WIN" ] || fail "no window titled '$TITLE'"
+  _has_window "$TITLE"
+}
+wait_until started || { kill -0 $QPID 2>/dev/null || fail "the program ended during start-up"; }
+wait_window "$TITLE" || fail "no window titled '$TITLE'"
 ! grep -q "^Quarnel \(Warning\|Error\): " out.txt || fail "a box at start-up"
 [ -d cfg ] && [ -d state ] && [ -d roms ] || fail "no cfg/, state/ and roms/ beside the program's link"
 [ -z "$(ls -A elsewhere)" ] || fail "the program made files in the folder it was started from"
-xdotool windowfocus "$WIN" 2>/dev/null
-sleep 1.5
+wait_focus || fail "the window did not take the keyboard"
 
-geom=$(xwininfo -id "$WIN")
-W=$(awk '/Width:/ {print $2}' <<<"$geom")
-H=$(awk '/Height:/ {print $2}' <<<"$geom")
 # The sizing rule on a 1280 x 1024 work area without window frames: zoom 2,
 # so the client is twice the picture (384 x 224) plus the panel.
 PW=768
-[ "$W" = $PW ] || fail "client width $W, not $PW (zoom 2)"
-PANEL=$((H - 448))
-[ $PANEL -gt 20 ] && [ $PANEL -lt 80 ] || fail "client height $H leaves no panel of about 44 pixels"
+geometry() {
+  local geom
+  geom=$(xwininfo -id "$WIN")
+  W=$(awk '/Width:/ {print $2}' <<<"$geom")
+  H=$(awk '/Height:/ {print $2}' <<<"$geom")
+  PANEL=$((H - 448))
+  [ "$W" = $PW ] && [ $PANEL -gt 20 ] && [ $PANEL -lt 80 ]
+}
+if ! wait_until geometry; then
+  [ "$W" = $PW ] || fail "client width $W, not $PW (zoom 2)"
+  fail "client height $H leaves no panel of about 44 pixels"
+fi
 
-shot() { import -window "$WIN" "$WORK/$1.png" 2>/dev/null || fail "no screenshot $1"; }
-mean() { convert "$WORK/$1.png" -crop "$2" +repage -format "%[fx:mean]" info:; }
-differ() { [ "$(compare -metric AE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1)" != 0 ]; }
-crop() { convert "$WORK/$1.png" -crop "$2" +repage "$WORK/$3.png"; }
-
-# The picture fills 768 x 448 below the panel, every emulated pixel a 2 x 2 block.
-shot running
-crop running 768x448+0+$PANEL pic
-awk -v m="$(mean running 768x448+0+$PANEL)" 'BEGIN { exit !(m > 0.02) }' || fail "the picture area is black"
-convert "$WORK/pic.png" -sample 50% -sample 200% "$WORK/pic2.png"
-[ "$(compare -metric AE "$WORK/pic.png" "$WORK/pic2.png" null: 2>&1)" = 0 ] || fail "the picture is not at zoom 2"
 # The same demo as the headless runner draws: where the runner's picture
 # holds still over three frames far apart (the texts, the frame), the window
-# shows exactly those pixels. A swapped channel or a wrong colour map fails.
+# shows exactly those pixels once the demo is past its first frames. A
+# swapped channel or a wrong colour map fails.
 RUNNER=$(dirname "$QUARNEL")/quarnel-run
 if [ -x "$RUNNER" ]; then
   for f in 30 400 700; do
@@ -81,25 +74,36 @@ if [ -x "$RUNNER" ]; then
   changed ref30 ref400 m1
   changed ref30 ref700 m2
   convert "$WORK/m1.png" "$WORK/m2.png" -compose lighten -composite -negate "$WORK/still.png"
+fi
+# The picture fills 768 x 448 below the panel, every emulated pixel a 2 x 2 block.
+shows_demo() {
+  awk -v m="$(mean running 768x448+0+$PANEL)" 'BEGIN { exit !(m > 0.02) }' || return 1
+  [ -x "$RUNNER" ] || return 0
+  crop running 768x448+0+$PANEL pic
   convert "$WORK/pic.png" -sample 50% "$WORK/ref700.png" -compose difference -composite -threshold 0 \
     "$WORK/still.png" -compose darken -composite "$WORK/wrong.png"
-  awk -v m="$(convert "$WORK/wrong.png" -format "%[fx:mean]" info:)" 'BEGIN { exit !(m < 0.01) }' ||
-    fail "the window's picture is not the demo's (see wrong.png)"
+  awk -v m="$(convert "$WORK/wrong.png" -format "%[fx:mean]" info:)" 'BEGIN { exit !(m < 0.01) }'
+}
+if ! shot_until running shows_demo; then
+  awk -v m="$(mean running 768x448+0+$PANEL)" 'BEGIN { exit !(m > 0.02) }' || fail "the picture area is black"
+  fail "the window's picture is not the demo's (see wrong.png)"
 fi
+crop running 768x448+0+$PANEL pic
+convert "$WORK/pic.png" -sample 50% -sample 200% "$WORK/pic2.png"
+[ "$(compare -metric AE "$WORK/pic.png" "$WORK/pic2.png" null: 2>&1)" = 0 ] || fail "the picture is not at zoom 2"
 
-# Alt+P: the picture stops changing.
-shot before1
-sleep 0.5
-shot before2
-differ before1 before2 && MOVING=1 || MOVING=0
+# Alt+P: the picture stops changing, and holds still a while longer; a
+# second Alt+P lets it run again.
+wait_moving before && MOVING=1 || MOVING=0
 xdotool key --window "$WIN" alt+p
-sleep 0.5
+wait_still paused || fail "the picture still changes after Alt+P"
 shot paused1
-sleep 0.7
+sleep 1
 shot paused2
-differ paused1 paused2 && fail "the picture still changes after Alt+P"
+differ paused1 paused2 && fail "the picture changed again while paused"
 xdotool key --window "$WIN" alt+p
-[ $MOVING = 1 ] || echo "note: the demo picture did not move in 0.5 s, so the pause check only saw a still picture"
+[ $MOVING = 0 ] || wait_moving unpaused || fail "the picture did not move again after a second Alt+P"
+[ $MOVING = 1 ] || echo "note: the demo picture did not move, so the pause check only saw a still picture"
 
 # The input system: default keys, the Game Input dialog and its Defaults box
 # from the keyboard, and P1 Up rebound through the dialog.
@@ -112,19 +116,15 @@ input_e2e_rebind
 # Escape hides the panel (the picture then sits in the middle of the whole
 # client) and shows it again.
 xdotool key --window "$WIN" Escape
-sleep 0.5
-shot nopanel
-awk -v m="$(mean nopanel ${PW}x$((PANEL / 2))+0+0)" 'BEGIN { exit !(m < 0.001) }' || fail "the panel is still there after Escape"
+no_panel() { awk -v m="$(mean nopanel ${PW}x$((PANEL / 2))+0+0)" 'BEGIN { exit !(m < 0.001) }'; }
+shot_until nopanel no_panel || fail "the panel is still there after Escape"
 xdotool key --window "$WIN" Escape
-sleep 0.5
-shot panel
-awk -v m="$(mean panel 300x$PANEL+0+0)" 'BEGIN { exit !(m > 0.02) }' || fail "the panel did not come back after Escape"
+has_panel() { awk -v m="$(mean panel 300x$PANEL+0+0)" 'BEGIN { exit !(m > 0.02) }'; }
+shot_until panel has_panel || fail "the panel did not come back after Escape"
 
 # The panel's "Load" (dialog units 1,3 30x20) opens the game list, a dialog
 # in the middle of the window; its "Cancel" closes it.
 xdotool mousemove --window "$WIN" 24 21 click 1
-sleep 0.8
-shot gamelist
 # The list's caption bar (ImGui's blue title colours) at the dialog's top.
 titlemask() {
   convert "$WORK/$1.png" -fuzz 12% -fill white -opaque "rgb(76,76,150)" -fill black +opaque white "$WORK/$2.png"
@@ -132,41 +132,38 @@ titlemask() {
 DW=423  # 282 dialog units
 DX=$(((PW - DW) / 2))
 DY=$(((H - 310) / 2))
-crop gamelist ${DW}x40+$DX+$((DY - 30)) listtop
-titlemask listtop titlemask
-awk -v m="$(convert "$WORK/titlemask.png" -format "%[fx:mean]" info:)" 'BEGIN { exit !(m > 0.2) }' ||
-  fail "no game list after the panel's Load"
+title_bar() {  # shot mask: the share of caption-bar pixels at the list's top
+  crop "$1" ${DW}x40+$DX+$((DY - 30)) "$1_top"
+  titlemask "$1_top" "$2"
+  convert "$WORK/$2.png" -format "%[fx:mean]" info:
+}
+list_open() { awk -v m="$(title_bar gamelist titlemask)" 'BEGIN { exit !(m > 0.2) }'; }
+shot_until gamelist list_open || fail "no game list after the panel's Load"
 # Cancel: dialog units 225,173 in the dialog, below its caption bar.
 TOP=$(convert "$WORK/titlemask.png" -trim -format "%Y" info: | tr -d +)
 BAR=$(convert "$WORK/titlemask.png" -trim -format "%h" info:)
 CY=$((DY - 30 + TOP + BAR + 281 + 10))
 xdotool mousemove --window "$WIN" $((DX + 337 + 30)) $CY click 1
-sleep 0.8
-shot closed
-crop closed ${DW}x40+$DX+$((DY - 30)) closedtop
-titlemask closedtop closedmask
-awk -v m="$(convert "$WORK/closedmask.png" -format "%[fx:mean]" info:)" 'BEGIN { exit !(m < 0.05) }' ||
-  fail "the game list is still open after Cancel"
+list_closed() { awk -v m="$(title_bar closed closedmask)" 'BEGIN { exit !(m < 0.05) }'; }
+shot_until closed list_closed || fail "the game list is still open after Cancel"
 [ "$(xdotool getwindowname "$WIN")" = "$TITLE" ] || fail "the running game changed"
 
 # The panel's "State" buttons: "Save" (dialog units 245,10) proposes the
 # game's name, Enter saves state/ffight.qs; "Load" (220,10) takes a typed name.
+# The game holds still while a state dialog is open, and runs again after it.
 xdotool mousemove --window "$WIN" 385 28 click 1
-sleep 0.8
+wait_dialog save_open || fail "no dialog after the panel's State Save"
+[ $MOVING = 0 ] || wait_still save_held || fail "the game runs on under the State Save dialog"
 xdotool key Return
-sleep 0.8
-[ -s state/ffight.qs ] || fail "no state/ffight.qs after the panel's Save"
+wait_until test -s state/ffight.qs || fail "no state/ffight.qs after the panel's Save"
+wait_no_dialog saved || fail "the State Save dialog is still open after Enter"
 xdotool mousemove --window "$WIN" 348 28 click 1
-sleep 0.8
+wait_dialog load_open || fail "no dialog after the panel's State Load"
 xdotool type --delay 30 ffight
 xdotool key Return
-sleep 0.8
-[ -z "$(window_of "Quarnel Error")" ] || fail "loading state/ffight.qs gave an error box"
-# The game holds still while a state dialog is open, and runs again after it.
-shot loaded1
-sleep 0.5
-shot loaded2
-[ $MOVING = 0 ] || differ loaded1 loaded2 || fail "the game is still held after loading a state"
+wait_no_dialog loaded || fail "the State Load dialog is still open after Enter (an error box? see loaded.png)"
+[ -z "$(window_of "Quarnel Error")" ] && ! grep -q "^Quarnel Error: " out.txt || fail "loading state/ffight.qs gave an error box"
+[ $MOVING = 0 ] || wait_moving loaded || fail "the game is still held after loading a state"
 
 # The game list from the keyboard, and the boxes of a failed start.
 box_e2e_gamelist

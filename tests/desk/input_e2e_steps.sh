@@ -1,6 +1,6 @@
 # The input system in the desktop program end to end; sourced by desk_e2e.sh
-# while the demo cartridge runs, with its WIN, W, H, PANEL, WORK and its
-# helpers shot, crop, differ and fail.
+# while the demo cartridge runs, with its WIN, W, H, PANEL, WORK and the
+# helpers of e2e_common.sh.
 #
 #   input_e2e_keys      the default keys for P1 Coin, P1 Start and Right change
 #                       the cartridge's input display, and the player sprite moves
@@ -17,24 +17,27 @@ cart_cells() {  # shot cx cy cells name
   convert "$WORK/$5.png" -fill black +opaque "$CART_VALUE_RGB" -fill white -opaque "$CART_VALUE_RGB" "$WORK/$5.png"
 }
 
+# The cartridge's input bytes at 0x800001 (cells 9-10 of row 4) and 0x800018
+# (cells 23-24) in a shot are those of the shot in_idle.
+_cells_differ() {  # shot cx cy cells name base
+  cart_cells "$1" "$2" "$3" "$4" "$5"
+  differ "$6" "$5"
+}
+inputs_idle() {  # shot
+  ! _cells_differ "$1" 9 4 2 "$1_001" idle001 && ! _cells_differ "$1" 23 4 2 "$1_018" idle018
+}
 # Holds a key (sent to the focused window as a real key press) until the
 # cartridge's cells cx..cx+cells-1 of row cy differ from those of the shot
-# BASE, or five seconds pass on a busy machine; then releases it.
+# BASE; then releases it and waits for the input bytes to be idle again.
 hold_until() {  # key shot-name cx cy cells name base
   xdotool keydown "$1"
-  for _ in $(seq 25); do
-    sleep 0.2
-    shot "$2"
-    cart_cells "$2" "$3" "$4" "$5" "$6"
-    differ "$7" "$6" && break
-  done
+  shot_until "$2" _cells_differ "$2" "$3" "$4" "$5" "$6" "$7"
   xdotool keyup "$1"
-  sleep 0.3
+  shot_until "$2_up" inputs_idle "$2_up" || fail "the input bytes did not return when $1 was released"
 }
 
 input_e2e_keys() {
-  xdotool windowfocus "$WIN" 2>/dev/null
-  sleep 0.3
+  wait_focus || fail "the window did not take the keyboard"
   shot in_idle
   # The cartridge prints the bytes it reads at 0x800001 (cells 9-10 of row 4)
   # and 0x800018 (cells 23-24), and the player sprite's x (cells 11-14, row 7).
@@ -50,13 +53,6 @@ input_e2e_keys() {
   cart_cells in_right 9 4 2 right001
   differ idle001 right001 || fail "holding Right left the cartridge's 001 byte as it was"
   differ idlex rightx || fail "holding Right did not move the player sprite"
-  for _ in $(seq 25); do
-    shot in_after
-    cart_cells in_after 23 4 2 after018
-    differ idle018 after018 || break
-    sleep 0.2
-  done
-  differ idle018 after018 && fail "the 018 byte did not return when the keys were released"
   return 0
 }
 
@@ -100,7 +96,7 @@ gi_key_cell() {  # shot y name
 }
 
 input_e2e_rebind() {
-  xdotool windowfocus "$WIN" 2>/dev/null
+  wait_focus || fail "the window did not take the keyboard"
   local X Y ROW NEXT VALUES CAPTURE LINES
   X=$(gi_left)
   Y=$(gi_top)
@@ -109,10 +105,12 @@ input_e2e_rebind() {
   VALUES=60x200+$((X + 230))+$((Y + 60))
   # The panel's "Input" button: dialog units 31,3 30x20.
   xdotool mousemove --window "$WIN" 69 21 click 1
-  sleep 0.8
-  shot gi_open
-  awk -v d="$(convert "$WORK/gi_open.png" -crop "$VALUES" +repage -colorspace gray -format "%[fx:standard_deviation]" info:)" \
-    'BEGIN { exit !(d < 0.12) }' || fail "no Game Input dialog after the panel's Input"
+  flat() {
+    awk -v d="$(convert "$WORK/$1.png" -crop "$VALUES" +repage -colorspace gray -format "%[fx:standard_deviation]" info:)" \
+      'BEGIN { exit !(d < 0.12) }'
+  }
+  gi_shown() { flat gi_open && _dialog_not_at gi_open ""; }
+  shot_until gi_open gi_shown || fail "no Game Input dialog after the panel's Input"
   # Lines of the first column: the hint, the header, then ffight's inputs
   # P1 Coin, P1 Start, P1 Up, P1 Down.
   LINES=($(gi_lines gi_open))
@@ -127,23 +125,28 @@ input_e2e_rebind() {
   CAPTURE=198x60+$((X + 19))+$((Y + 159 - 37 + 20))
   gui_text gi_open "$CAPTURE" under_capture
   xdotool mousemove --window "$WIN" $((X + 35)) "$ROW" click --repeat 2 --delay 80 1
-  sleep 0.8
-  shot capture_open
-  gui_text capture_open "$CAPTURE" capture_text
-  gui_differ under_capture capture_text || fail "double-clicking P1 Up opened no key capture"
-  # Press and release W: the capture takes it on release and closes.
+  capture_shown() {
+    gui_text capture_open "$CAPTURE" capture_text
+    gui_differ under_capture capture_text
+  }
+  shot_until capture_open capture_shown || fail "double-clicking P1 Up opened no key capture"
+  # Press and release W: the capture takes it on release and closes. (The
+  # key is held a moment as a player's would be.)
   xdotool keydown w
-  sleep 0.4
+  sleep 0.2
   xdotool keyup w
-  sleep 0.8
-  shot rebound
-  gi_key_cell rebound "$ROW" up_after
-  gui_differ up_before up_after || fail "the list still shows the old key of P1 Up"
-  gui_text rebound "$CAPTURE" capture_gone
-  gui_differ under_capture capture_gone && fail "the key capture is still open"
+  rebound() {
+    gi_key_cell rebound "$ROW" up_after
+    gui_text rebound "$CAPTURE" capture_gone
+    gui_differ up_before up_after && ! gui_differ under_capture capture_gone
+  }
+  if ! shot_until rebound rebound; then
+    gui_differ up_before up_after || fail "the list still shows the old key of P1 Up"
+    fail "the key capture is still open"
+  fi
   # Escape closes the Game Input dialog; the game goes on.
   xdotool key Escape
-  sleep 0.5
+  wait_no_dialog gi_closed || fail "the Game Input dialog is still open after Escape"
   return 0
 }
 

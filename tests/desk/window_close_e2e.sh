@@ -11,7 +11,7 @@ HERE=$(dirname "$(realpath "$0")")
 QUARNEL=$(realpath "$1")
 ROMS=$(realpath "$2")/
 . "$HERE/e2e_common.sh"
-e2e_start Xvfb xdotool xwininfo
+e2e_start Xvfb xdotool xwininfo import convert compare
 
 TITLE="Final Fight (World) - QMX CPS-1"
 
@@ -26,20 +26,14 @@ close_run() {
   ln -s "$QUARNEL" quarnel
   SDL_AUDIODRIVER=dummy ./quarnel --rompath "$ROMS" --game ffight >out.txt 2>&1 &
   QPID=$!
-  local win=
-  for _ in $(seq 100); do
-    kill -0 $QPID 2>/dev/null || fail "$what: the program ended during start-up"
-    win=$(window_of "$TITLE")
-    [ -n "$win" ] && break
-    sleep 0.2
-  done
-  [ -n "$win" ] || fail "$what: no window titled '$TITLE'"
-  sleep 1
+  wait_window "$TITLE" || { kill -0 $QPID 2>/dev/null || fail "$what: the program ended during start-up"; }
+  [ -n "$WIN" ] || fail "$what: no window titled '$TITLE'"
+  wait_moving "$what" || fail "$what: the game's picture does not move"
   if [ $# -ge 3 ]; then
-    xdotool mousemove --window "$win" "$2" "$3" click 1
-    sleep 0.8
+    xdotool mousemove --window "$WIN" "$2" "$3" click 1
+    wait_dialog "$what" || fail "$what: no dialog after the click"
   fi
-  xdotool windowclose "$win"
+  xdotool windowclose "$WIN"
   e2e_ended 100 "$what: the program still runs without its window"
   grep -q "^X Error" out.txt && fail "$what: an X error was reported"
   grep -q "^nVidWidth 640$" cfg/quarnel.ini && grep -q "^bDrvSaveAll 1$" cfg/quarnel.ini ||
@@ -48,6 +42,7 @@ close_run() {
   grep -q 'undefined' cfg/ffight.ini && fail "$what: bindings left undefined"
   [ "$(head -c 4 cfg/ffight.qs 2>/dev/null)" = "qs  " ] || fail "$what: no automatic state"
   cd "$WORK"
+  WIN=
 }
 
 close_run running

@@ -25,7 +25,7 @@ trap cleanup EXIT
 
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || skip "Xvfb did not start"
 export DISPLAY=":$(cat "$work/display")"
 
@@ -77,7 +77,8 @@ case $what in
     port=$((20000 + RANDOM % 40000))
     retroarch_run host -H --port $port --check-frames=30 --max-frames=1200 &
     pids+=($!)
-    sleep 2
+    # The client connects once the host listens, however long its start takes.
+    for _ in $(seq 300); do ss -ltnH "sport = :$port" | grep -q . && break; sleep 0.1; done
     retroarch_run client -C 127.0.0.1 --port $port --check-frames=30 --max-frames=900 || fail "client"
     wait "${pids[1]}"
     grep -q "You have joined as player 2" "$work/client.log" || fail "the client did not join"
