@@ -5,10 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "audio/dsound.h"
 #include "common/config.h"
@@ -26,6 +32,10 @@ u32 tAppNext = 0;
 int nAppRemainder = 0;
 static int nPollCount = 0;
 static bool bStarting = false;
+static bool bAppDeviceClock = false;  // the last step was paced by the sound device
+// Frames emulated and when the first and the last ran, for --fps.
+static u64 nAppFrames = 0;
+static u32 tAppFirstFrame = 0, tAppLastFrame = 0;
 
 int (*AppInputPoll)() = nullptr;
 int (*AppKeyCaptureStep)() = nullptr;
@@ -74,6 +84,34 @@ int AppInstallHost() {
   return 0;
 }
 
+// ---- Files that could not be written
+
+// A settings or controls file that cannot be written is said on standard
+// error each time, and once per file in a box (none before the window exists,
+// none when the box about the folders has said it already).
+static bool bFoldersSaid = false;
+
+static void SayNotSaved(const char* szWhat, const char* szFile, bool bBox) {
+  const std::string sWhy = AppWriteFailure(szFile);
+  std::fprintf(stderr, "quarnel: %s were not saved: %s\n", szWhat, sWhy.c_str());
+  static std::vector<std::string> Boxed;  // the files already said in a box
+  if (!bBox || bFoldersSaid || std::find(Boxed.begin(), Boxed.end(), szFile) != Boxed.end()) return;
+  Boxed.push_back(szFile);
+  std::string sText = std::string(szWhat) + " were not saved.\n" + sWhy;
+  sText[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sText[0])));
+  AppMessageBox(sText.c_str(), true);
+}
+
+static void WriteSettings(bool bBox) {
+  if (AppConfigWrite()) SayNotSaved("the settings", APP_CONFIG_FILE, bBox);
+}
+
+static void WriteGameConfig() {
+  if (GameConfigWrite() == 0) return;
+  const std::string sWhat = std::string("the controls of ") + MorvDrvText(0);
+  SayNotSaved(sWhat.c_str(), GameConfigName().c_str(), true);
+}
+
 // ---- Start-up
 
 int AppSetWorkingDir(const char* szCmd) {
@@ -89,11 +127,63 @@ int AppSetWorkingDir(const char* szCmd) {
 
 static void Usage() {
   std::printf(
-      "Usage: quarnel [--rompath DIR] [--game SHORTNAME]\n"
+      "Usage: quarnel [--rompath DIR] [--game SHORTNAME] [--folder DIR]\n"
       "  --rompath DIR      folder of the game zips (the setting szAppRomPath)\n"
       "  --game SHORTNAME   start that game at once, e.g. ffight\n"
+      "  --fps              at the end, print the frames run and the frame rate\n"
+      "  --folder DIR       keep cfg/, roms/ and state/ in DIR (made when missing)\n"
       "Settings live in cfg/quarnel.ini in the program's folder when it is started\n"
       "through a path (such as build/quarnel), else in the working folder.\n");
+}
+
+std::string AppFolderEnter(const char* szFolder) {
+  std::error_code ec;
+  std::filesystem::create_directories(szFolder, ec);
+  if (!ec && chdir(szFolder) != 0) ec.assign(errno, std::generic_category());
+  return ec ? AppPathAbsolute(szFolder) + ": " + ec.message() + "\n" : std::string();
+}
+
+std::string AppFoldersMake() {
+  std::string sReport;
+  auto Fail = [&sReport](const char* szFolder, int nErr) {
+    sReport += AppPathAbsolute(szFolder) + ": " + std::strerror(nErr) + "\n";
+  };
+  // ROMs are only read: their folder may sit on a read-only medium.
+  static const struct { const char* szName; bool bWrite; } kFolders[] = {
+      {"roms", false}, {"cfg", true}, {"state", true}};
+  for (const auto& f : kFolders) {
+    struct stat st{};
+    if (mkdir(f.szName, 0777) != 0 && errno != EEXIST)
+      Fail(f.szName, errno);
+    else if (stat(f.szName, &st) != 0 || !S_ISDIR(st.st_mode))
+      Fail(f.szName, ENOTDIR);
+    else if (f.bWrite && access(f.szName, W_OK | X_OK) != 0)
+      Fail(f.szName, errno);
+  }
+  return sReport;
+}
+
+std::string AppRomFolderRefusal(const char* szFolder) {
+  struct stat st{};
+  // An empty setting is the working folder.
+  const std::string sNative = szFolder && *szFolder ? AppPathNative(szFolder) : ".";
+  if (stat(sNative.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+  std::string sFolder = AppPathAbsolute(szFolder ? szFolder : "");
+  if (sFolder.size() > 1 && sFolder.back() == '/') sFolder.pop_back();
+  return "The ROM folder " + sFolder + " does not exist";
+}
+
+int AppRomFolderSet(const char* szFolder) {
+  const std::string sRefusal = AppRomFolderRefusal(szFolder);
+  if (!sRefusal.empty()) {
+    AppMessageBox(sRefusal.c_str(), true);
+    return 1;
+  }
+  std::snprintf(szAppRomPath, sizeof szAppRomPath, "%s", szFolder);
+  size_t n = std::strlen(szAppRomPath);
+  if (n && szAppRomPath[n - 1] != '/' && szAppRomPath[n - 1] != '\\' && n + 1 < sizeof szAppRomPath)
+    std::strcat(szAppRomPath, "/");
+  return 0;
 }
 
 int AppInit() {
@@ -140,10 +230,14 @@ int AppEntry(int argc, char** argv) {
   std::string sCmd = AppCommandLine(argc, argv);
   const char* szRomPath = nullptr;
   const char* szGame = nullptr;
-  enum : int { kRomPath = 0x100, kGame };
+  const char* szFolder = nullptr;
+  bool bFps = false;
+  enum : int { kRomPath = 0x100, kGame, kFolder, kFps };
   static const option kOptions[] = {
       {"rompath", required_argument, nullptr, kRomPath},
       {"game", required_argument, nullptr, kGame},
+      {"folder", required_argument, nullptr, kFolder},
+      {"fps", no_argument, nullptr, kFps},
       {"help", no_argument, nullptr, 'h'},
       {nullptr, 0, nullptr, 0},
   };
@@ -160,6 +254,10 @@ int AppEntry(int argc, char** argv) {
       szRomPath = optarg;
     } else if (c == kGame) {
       szGame = optarg;
+    } else if (c == kFolder) {
+      szFolder = optarg;
+    } else if (c == kFps) {
+      bFps = true;
     } else {
       const std::string sShort = {'-', static_cast<char>(optopt)};
       // A stray word, an unknown short option, or a long one unknown or without its value.
@@ -174,26 +272,46 @@ int AppEntry(int argc, char** argv) {
     Usage();
     return 1;
   }
-  // A relative --rompath names a folder of the folder the program was started in.
-  std::string sRomPath = szRomPath ? szRomPath : "";
+  // A relative --rompath (or --folder) names a folder of the folder the program was started in.
   char szStart[4096];
-  bool bStart = getcwd(szStart, sizeof szStart) != nullptr;
-  if (AppSetWorkingDir(sCmd.c_str()) == 0 && bStart && szRomPath && szRomPath[0] != '/')
-    sRomPath = std::string(szStart) + "/" + szRomPath;
+  const bool bStart = getcwd(szStart, sizeof szStart) != nullptr;
+  auto FromStart = [&](const char* sz) {
+    return sz[0] == '/' || !bStart ? std::string(sz) : std::string(szStart) + "/" + sz;
+  };
+  std::vector<std::string> boxes;  // said once the window is there
+  std::string sFolders;
+  bool bMoved = false;  // the working folder is no longer the one started in
+  if (szFolder) {
+    // A folder of its own (the menu's launcher gives one). Without it nothing
+    // is made in the folder the program was started in.
+    sFolders = AppFolderEnter(FromStart(szFolder).c_str());
+    bMoved = sFolders.empty();
+  } else {
+    bMoved = AppSetWorkingDir(sCmd.c_str()) == 0;
+  }
   AppVersionInit();
-  for (const char* d : {"roms", "cfg", "state"}) mkdir(d, 0777);
+  if (sFolders.empty()) sFolders = AppFoldersMake();
+  bFoldersSaid = !sFolders.empty();
+  if (bFoldersSaid)
+    boxes.push_back("Quarnel cannot make or write its folders, so what belongs in them is not kept:\n" +
+                    sFolders);
   PlatInit();
   PlatRaisePriority();
   AppInstallHost();
-  if (AppConfigRead()) AppConfigWrite();
+  if (AppConfigRead()) WriteSettings(false);
   if (szRomPath) {
-    std::snprintf(szAppRomPath, sizeof szAppRomPath, "%s", sRomPath.c_str());
-    size_t n = std::strlen(szAppRomPath);
-    if (n && szAppRomPath[n - 1] != '/' && szAppRomPath[n - 1] != '\\' && n + 1 < sizeof szAppRomPath)
-      std::strcat(szAppRomPath, "/");
+    // A folder that is not there is refused and the setting kept.
+    const std::string sRomPath = bMoved ? FromStart(szRomPath) : std::string(szRomPath);
+    const std::string sRefusal = AppRomFolderRefusal(sRomPath.c_str());
+    if (sRefusal.empty())
+      AppRomFolderSet(sRomPath.c_str());
+    else
+      boxes.push_back(sRefusal);
   }
   MorvStartup();
-  if (AppInit() == 0) {
+  const bool bWindow = AppInit() == 0;
+  for (const std::string& sBox : boxes) AppMessageBox(sBox.c_str(), true);
+  if (bWindow) {
     if (szGame) {
       u32 i = 0;
       for (; i < nMorvDrvTotal; i++)
@@ -209,10 +327,16 @@ int AppEntry(int argc, char** argv) {
     AppMainLoop();
   }
   AppStopGame();
+  WriteSettings(true);  // while the window can still show why it failed
   AppExit();
   MorvShutdown();
-  AppConfigWrite();
   PlatExit();
+  if (bFps && nAppFrames > 1) {
+    // From the first frame's start to the last one's: nAppFrames - 1 frame times.
+    const double fSeconds = (tAppLastFrame - tAppFirstFrame) / 1000.0;
+    std::fprintf(stderr, "frames: %llu seconds: %.3f fps: %.3f\n", static_cast<unsigned long long>(nAppFrames),
+                 fSeconds, fSeconds > 0 ? (nAppFrames - 1) / fSeconds : 0.0);
+  }
   return 0;
 }
 
@@ -242,27 +366,41 @@ int AppFramesToRun(int nDue) {
   return n > 10 ? 10 : int(n);
 }
 
-int AppPace() {
-  if (bDSoundPlaying) {
-    DSoundPump();
-    return 0;
+// The step's frames all go through AppRunFrame; the last is drawn. nSounding
+// of them (the last ones) give the sound of the segments due.
+static void AppStep(int nRun, int nSounding) {
+  if (bPaused) {
+    if (!bStepFrame) {
+      DSoundSilence(nSounding);
+      AppRunFrame(true, true);
+      return;
+    }
+    DSoundSilence(nSounding);  // the stepped frame makes no sound
+    nRun = 1;
+    nSounding = 0;
   }
-  int n = AppFramesDue(PlatTime());
-  if (n <= 0) {
+  bStepFrame = false;
+  if (nSounding > nRun) nSounding = nRun;
+  for (int i = 0; i < nRun; i++) AppRunFrame(i == nRun - 1, false, i >= nRun - nSounding);
+}
+
+int AppPace() {
+  // The sound device is the clock while it plays in real time; otherwise the
+  // timer is, and a playing device is fed one segment per frame it paces.
+  const bool bDeviceClock = bDSoundPlaying && DSoundKeepsTime();
+  if (bDeviceClock != bAppDeviceClock) {
+    bAppDeviceClock = bDeviceClock;
+    if (!bDeviceClock) AppPaceReset();
+  }
+  const int nDue = bDeviceClock ? DSoundFramesDue() : AppFramesDue(PlatTime());
+  if (nDue <= 0) {
     PlatSleep(2);
     return 0;
   }
-  n = AppFramesToRun(n);
-  if (bPaused) {
-    if (!bStepFrame) {
-      AppRunFrame(true, true);
-      return 0;
-    }
-    n = 1;
-  }
-  bStepFrame = false;
-  for (int i = 0; i < n - 1; i++) AppRunFrame(false, false);
-  AppRunFrame(true, false);
+  const int nSounding = bDSoundPlaying ? nDue : 0;
+  int nRun = AppFramesToRun(nDue);
+  if (bDeviceClock) nRun = bTurboNow ? nDue * (nTurboFactor + 1) : nDue;  // every free segment is filled
+  AppStep(nRun, nSounding);
   return 0;
 }
 
@@ -275,7 +413,28 @@ static void AppPollInput() {
   nPollCount = (nPollCount + 1) % 3;
 }
 
-int AppRunFrame(bool bDraw, bool bPollOnly) {
+// One frame of the machine: the picture and sample targets are lent here and
+// only here, the driver runs, and the picture and the sound go out.
+static void AppEmulateFrame(bool bDraw, bool bSound) {
+  int nPitch = 0;
+  pMorvPicture = bDraw ? VidImage(&nPitch) : nullptr;
+  nMorvPicturePitch = nPitch;
+  pMorvSampleOut = bSound ? pDSoundNextSound : nullptr;
+  if (bGameRunning)
+    MorvDrvRunFrame();
+  else if (pMorvSampleOut)
+    std::memset(pMorvSampleOut, 0, size_t(nDSoundSegLen) * 4);
+  pMorvPicture = nullptr;
+  nMorvPicturePitch = 0;
+  pMorvSampleOut = nullptr;
+  if (bSound) DSoundFrameDone();
+  if (bDraw) {
+    VidFrame();
+    VidPaint(false);
+  }
+}
+
+int AppRunFrame(bool bDraw, bool bPollOnly, bool bSound) {
   if (bDraw) {
     if (bPrevStretch && !bDtoStretch) {  // the stretched picture's area must be repainted
       PlatInvalidate();
@@ -286,31 +445,9 @@ int AppRunFrame(bool bDraw, bool bPollOnly) {
   if (bReadInputEveryFrame || bDraw) AppPollInput();
   Call(AppInputSliders);
   if (bPollOnly) return 0;
-  if (bDraw) {
-    VidFrame();
-    VidPaint(false);
-  } else {
-    pMorvPicture = nullptr;
-    if (bGameRunning) MorvDrvRunFrame();
-  }
-  return 0;
-}
-
-int AppSegmentFrame(bool bDraw) {
-  if (!pDSoundNextSound) return 1;
-  if (bPaused && !bStepFrame) {
-    std::memset(pDSoundNextSound, 0, size_t(nDSoundSegLen) * 4);
-    AppRunFrame(bDraw, true);
-    return 0;
-  }
-  if (bTurboNow) {
-    pMorvSampleOut = nullptr;
-    for (int i = 0; i < nTurboFactor; i++) AppRunFrame(false, false);
-  }
-  pMorvSampleOut = bStepFrame ? nullptr : pDSoundNextSound;
-  AppRunFrame(bDraw, false);
-  pMorvSampleOut = nullptr;
-  bStepFrame = false;
+  tAppLastFrame = PlatTime();
+  if (nAppFrames++ == 0) tAppFirstFrame = tAppLastFrame;
+  AppEmulateFrame(bDraw, bSound && bDSoundPlaying && pDSoundNextSound);
   return 0;
 }
 
@@ -335,7 +472,7 @@ int AppStartGame(int i) {
     return 1;
   }
   Call(AppInputBindingsCreate);
-  if (GameConfigRead()) GameConfigWrite();
+  if (GameConfigRead()) WriteGameConfig();
   Call(AppInputBindingsDefault);
   bGameRunning = true;
   AutoState(false);
@@ -360,7 +497,7 @@ int AppStopGame() {
   Call(AppInputDialogsDestroy);
   if (nMorvDrvActive < nMorvDrvTotal) {
     AutoState(true);
-    if (bGameRunning) GameConfigWrite();
+    if (bGameRunning) WriteGameConfig();
     Call(AppInputBindingsFree);
     MorvDrvStop();
   }
@@ -382,9 +519,8 @@ int AppKeyCommand(int nKey) {
     case 'I': bTurbo = !bTurbo; break;
     case 'L':
       nMorvLayerMask = nMorvLayerMask == 8 ? 0xFF : nMorvLayerMask > 8 ? 1 : u8(nMorvLayerMask * 2);
-      VidFrame();
-      VidFrame();
-      VidPaint(false);
+      AppEmulateFrame(true, false);
+      AppEmulateFrame(true, false);
       break;
     case 'O': bStepFrame = true; break;
     case 'P': bPaused = !bPaused; break;
@@ -416,7 +552,6 @@ int AppMainLoop() {
       while (PlatShowCursor(false) >= 0) {
       }
     ScrnSize();
-    DSoundFrameCallback = AppSegmentFrame;
     DSoundPlay();
     if (!bDSoundPlaying) AppPaceReset();
     AppPollInput();

@@ -5,9 +5,12 @@
 //   AppEntry(argc, argv): working folder, folders, configuration, library,
 //   window and devices, AppMainLoop(), shutdown.
 //
-// Pacing: while sound plays the audio output is the clock (DSoundPump calls
-// AppSegmentFrame once per segment); otherwise a millisecond timer runs 60.0
-// frames per second, at most ten per step. Only the last frame of a step is drawn.
+// Pacing: while sound plays on a device that keeps real time, the device is
+// the clock (a frame for every segment it has freed); otherwise a millisecond
+// timer runs 60.0 frames per second, at most ten per step, and a playing
+// device gets one segment per frame. Only the last frame of a step is drawn.
+// Every frame, drawn or not, goes through AppRunFrame, which lends the
+// picture and sample targets for the driver's frame and sends both out.
 #pragma once
 #include <string>
 
@@ -45,14 +48,27 @@ int AppInstallHost();
 std::string AppCommandLine(int argc, char** argv);
 // A command line that begins with a quoted path makes that path's folder the working folder.
 int AppSetWorkingDir(const char* szCommandLine);
+// Makes the folder (and those above it) when missing and works in it; else a
+// line "FOLDER: reason" with its absolute path, and the working folder stays.
+std::string AppFolderEnter(const char* szFolder);
+// Makes the folders roms/, cfg/ and state/ in the working folder; for each one
+// that cannot be made, or (cfg/ and state/) written, a line "FOLDER: reason"
+// with the folder's absolute path. Empty when all is well.
+std::string AppFoldersMake();
+// The ROM folder: AppRomFolderRefusal gives "The ROM folder FOLDER does not
+// exist" (absolute) for a folder that is not there, else nothing;
+// AppRomFolderSet shows that refusal and keeps the setting, or makes the
+// folder szAppRomPath (with its final "/"). 0 when set.
+std::string AppRomFolderRefusal(const char* szFolder);
+int AppRomFolderSet(const char* szFolder);
 int AppInit();   // window and devices; 1 when the window cannot be made
 int AppExit();
 int AppMainLoop();
 int AppStartGame(int i);
 int AppStopGame();
 int AppPace();
-int AppRunFrame(bool bDraw, bool bPollOnly);
-int AppSegmentFrame(bool bDraw);
+// One frame step; with bSound (and sound playing) the frame's samples go to the device.
+int AppRunFrame(bool bDraw, bool bPollOnly, bool bSound = false);
 int AppKeyCommand(int nKey);  // Alt + key
 int AppPaceReset();
 // Advances the pacing clock to now and returns how many frames fell due.

@@ -124,14 +124,38 @@ TEST_F(AppTest, AltKeyCommands) {
 
 TEST_F(AppTest, PausedSoundIsSilenceAndNoFrameRuns) {
   ASSERT_EQ(DSoundInit(), 0);
+  ASSERT_EQ(DSoundPlay(), 0);
   pDSoundNextSound[0] = 1234;
   bPaused = true;
-  EXPECT_EQ(AppSegmentFrame(true), 0);
+  fake.nAudioPos = 2 * 368 * 4;  // two segments free
+  AppPace();
+  EXPECT_EQ(fake.writes.size(), 2u);
   EXPECT_EQ(pDSoundNextSound[0], 0);
   EXPECT_EQ(counts.nPolls, 1);
+  EXPECT_EQ(counts.nSliders, 1);
   EXPECT_EQ(pMorvSampleOut, nullptr);
-  DSoundExit();
-  EXPECT_EQ(AppSegmentFrame(true), 1);  // no pending buffer
+  AppKeyCommand('O');  // one frame, silent; the free segment gets silence
+  fake.nAudioPos = 3 * 368 * 4;
+  AppPace();
+  EXPECT_EQ(fake.writes.size(), 3u);
+  EXPECT_FALSE(bStepFrame);
+}
+
+// Under a device that does not keep time the timer paces, and each frame's
+// samples still go to the device.
+TEST_F(AppTest, ATimeLessDeviceIsFedOneSegmentPerTimedFrame) {
+  fake.bAudioRealTime = false;
+  ASSERT_EQ(DSoundInit(), 0);
+  ASSERT_EQ(DSoundPlay(), 0);
+  fake.nTime = 1000;
+  AppPaceReset();
+  fake.nAudioPos = 5 * 368 * 4;  // the device ran ahead: no frames come of it
+  AppPace();
+  EXPECT_EQ(counts.nSliders, 0);
+  fake.nTime = 1050;  // three frames due by the clock
+  AppPace();
+  EXPECT_EQ(counts.nSliders, 3);
+  EXPECT_EQ(fake.writes.size(), 3u);
 }
 
 TEST_F(AppTest, AGameWithoutRomsFailsWithMessagesAndCanBeStoppedAgain) {
@@ -187,7 +211,7 @@ TEST_F(AppTest, BadCommandLinesAreRefusedBeforeStarting) {
     EXPECT_EQ(AppEntry(static_cast<int>(argv.size() - 1), argv.data()), 1);
     const std::string sOut = testing::internal::GetCapturedStdout();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.szMessage);
-    EXPECT_EQ(sOut.rfind("Usage: quarnel [--rompath DIR] [--game SHORTNAME]\n", 0), 0u);
+    EXPECT_EQ(sOut.rfind("Usage: quarnel [--rompath DIR] [--game SHORTNAME] [--folder DIR]\n", 0), 0u);
   }
   char szNow[4096];
   ASSERT_NE(getcwd(szNow, sizeof szNow), nullptr);
@@ -228,6 +252,76 @@ TEST_F(AppTest, ProgramStartedThroughAPathWorksInItsOwnFolder) {
     EXPECT_EQ(std::filesystem::path(szNow), std::filesystem::path(c.sFolder));
   }
   ASSERT_EQ(chdir(szWas), 0);
+  std::filesystem::remove_all(dir);
+}
+
+// --folder: the folder is made (with those above it) and the program works
+// there; one that cannot be made is reported with its absolute path and the
+// reason, and nothing is made where the program was started.
+TEST_F(AppTest, AFolderOfItsOwnIsMadeOrItsFailureReported) {
+  const std::filesystem::path was = std::filesystem::current_path();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("quarnel-own" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "file") << "in the way";
+  struct Case {
+    std::string sFolder;  // as given, from dir
+    std::string sReport;  // "" when the folder is used
+    std::filesystem::path works;
+  } cases[] = {
+      {"data/share/quarnel", "", dir / "data/share/quarnel"},
+      {(dir / "abs").string(), "", dir / "abs"},
+      {"data/share/quarnel", "", dir / "data/share/quarnel"},  // already there
+      {"file/quarnel", (dir / "file/quarnel").string() + ": Not a directory\n", dir},
+      {"file", (dir / "file").string() + ": Not a directory\n", dir},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sFolder);
+    std::filesystem::current_path(dir);
+    EXPECT_EQ(AppFolderEnter(c.sFolder.c_str()), c.sReport);
+    EXPECT_EQ(std::filesystem::current_path(), c.works);
+  }
+  // In the folder, roms/, cfg/ and state/ are made; a file where one belongs is named.
+  std::filesystem::current_path(dir / "abs");
+  EXPECT_EQ(AppFoldersMake(), "");
+  for (const char* sz : {"roms", "cfg", "state"}) EXPECT_TRUE(std::filesystem::is_directory(sz)) << sz;
+  std::filesystem::remove("state");
+  std::ofstream("state") << "in the way";
+  EXPECT_EQ(AppFoldersMake(), (dir / "abs/state").string() + ": Not a directory\n");
+  std::filesystem::current_path(was);
+  std::filesystem::remove_all(dir);
+}
+
+// A ROM folder that is not there is refused, named absolutely, and the
+// setting keeps its value; one that is there is kept with its final "/".
+TEST_F(AppTest, AMissingRomFolderIsRefusedAndNotKept) {
+  const std::filesystem::path was = std::filesystem::current_path();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("quarnel-roms" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir / "zips");
+  std::ofstream(dir / "file") << "not a folder";
+  std::filesystem::current_path(dir);
+  struct Case {
+    const char* szFolder;
+    std::string sRefusal;
+    const char* szSetting;  // szAppRomPath afterwards
+  } cases[] = {
+      {"zips", "", "zips/"},
+      {"zips/", "", "zips/"},
+      {"", "", ""},
+      {"gone/", "The ROM folder " + (dir / "gone").string() + " does not exist", "roms/"},
+      {"./zips/../gone", "The ROM folder " + (dir / "zips/../gone").string() + " does not exist", "roms/"},
+      {"file", "The ROM folder " + (dir / "file").string() + " does not exist", "roms/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.szFolder);
+    std::snprintf(szAppRomPath, sizeof szAppRomPath, "roms/");
+    fake.boxes.clear();
+    EXPECT_EQ(AppRomFolderRefusal(c.szFolder), c.sRefusal);
+    EXPECT_EQ(AppRomFolderSet(c.szFolder), c.sRefusal.empty() ? 0 : 1);
+    EXPECT_STREQ(szAppRomPath, c.szSetting);
+    ASSERT_EQ(fake.boxes.size(), c.sRefusal.empty() ? 0u : 1u);
+    if (!c.sRefusal.empty()) EXPECT_EQ(fake.boxes[0].text, c.sRefusal);
+  }
+  std::filesystem::current_path(was);
   std::filesystem::remove_all(dir);
 }
 
@@ -277,12 +371,15 @@ TEST_F(DemoGameTest, StartsDrawsAndSoundsThroughTheFrontEnd) {
   for (u8 b : fake.surfaces[0]->mem) bLit |= b != 0;
   EXPECT_TRUE(bLit);
 
-  // Sound-paced frames render into the pending segment.
+  // Sounding frames render into the pending segment, which then goes out.
+  ASSERT_EQ(DSoundPlay(), 0);
   bool bSound = false;
   for (int i = 0; i < 120 && !bSound; i++) {
-    AppSegmentFrame(false);
+    fake.nAudioPos = u32(i % 6) * 368 * 4;  // the device plays on, so there is room
+    AppRunFrame(false, false, true);
     for (int k = 0; k < nDSoundSegLen * 2; k++) bSound |= pDSoundNextSound[k] != 0;
   }
+  EXPECT_FALSE(fake.writes.empty());
   EXPECT_TRUE(bSound);
   EXPECT_EQ(pMorvSampleOut, nullptr);
 
@@ -291,6 +388,30 @@ TEST_F(DemoGameTest, StartsDrawsAndSoundsThroughTheFrontEnd) {
   EXPECT_EQ(nMorvDrvActive, ~0u);
   EXPECT_EQ(pDtoImage, nullptr);
   EXPECT_TRUE(std::filesystem::exists("cfg/ffight.ini"));
+}
+
+// Settings and controls that cannot be written are said: a line on standard
+// error each time, and one box per file (the settings' at the end, while the
+// window is still there).
+TEST_F(DemoGameTest, FilesThatCannotBeWrittenAreSaid) {
+  if (!std::filesystem::exists(QUARNEL_ROMS "ffight.zip")) GTEST_SKIP() << "no demo cartridge at " QUARNEL_ROMS;
+  std::filesystem::create_directories("cfg/quarnel.ini");
+  std::filesystem::create_directories("cfg/ffight.ini");
+  std::string sRoms = QUARNEL_ROMS;
+  std::vector<char*> argv = {const_cast<char*>("quarnel"), const_cast<char*>("--rompath"), sRoms.data(),
+                             const_cast<char*>("--game"), const_cast<char*>("ffight"), nullptr};
+  PlatPostQuit();  // the user quits at once
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(AppEntry(static_cast<int>(argv.size() - 1), argv.data()), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quarnel: the settings were not saved: cfg/quarnel.ini: Is a directory\n"
+            "quarnel: the controls of ffight were not saved: cfg/ffight.ini: Is a directory\n"
+            "quarnel: the controls of ffight were not saved: cfg/ffight.ini: Is a directory\n"
+            "quarnel: the settings were not saved: cfg/quarnel.ini: Is a directory\n");
+  ASSERT_EQ(fake.boxes.size(), 2u);
+  EXPECT_EQ(fake.boxes[0].text, "The controls of ffight were not saved.\ncfg/ffight.ini: Is a directory");
+  EXPECT_EQ(fake.boxes[1].text, "The settings were not saved.\ncfg/quarnel.ini: Is a directory");
+  EXPECT_EQ(fake.boxes[1].caption, "Quarnel Warning");
 }
 
 // A box is a modal loop in the main window: the game goes on drawing frames
@@ -361,12 +482,49 @@ TEST_F(DemoGameTest, StateLoadDialogShowsWhyAFileIsRefused) {
   }
 }
 
+
+// A failed save says the file and the system's reason; a FIFO put where the
+// state goes is not replaced by a file (after "replace?").
+TEST_F(DemoGameTest, StateSaveDialogShowsWhyAWriteFailed) {
+  if (!std::filesystem::exists(QUARNEL_ROMS "ffight.zip")) GTEST_SKIP() << "no demo cartridge at " QUARNEL_ROMS;
+  std::snprintf(szAppRomPath, sizeof szAppRomPath, "%s", QUARNEL_ROMS);
+  std::filesystem::create_directories("state/dir.qs");
+  ASSERT_EQ(mkfifo("state/fifo.qs", 0600), 0);
+  ASSERT_EQ(ScrnInit(), 0);
+  ASSERT_EQ(AppStartGame(1), 0);
+  struct Case { const char* szPick; const char* szBox; };
+  const Case cases[] = {
+      {"fifo", "Error saving state\nstate/fifo.qs: No such device or address"},
+      {"dir", "Error saving state\nstate/dir.qs: Is a directory"},
+      {"good", nullptr},
+  };
+  fake.nBoxAnswer = ID_YES;  // "replace?"
+  for (const Case& c : cases) {
+    fake.boxes.clear();
+    sPicked = c.szPick;
+    fake.pProc = PickFile;
+    const int r = StateDialogSave();
+    fake.pProc = ScrnProc;
+    EXPECT_EQ(r, c.szBox ? 1 : 0) << c.szPick;
+    if (!c.szBox) {
+      EXPECT_TRUE(fake.boxes.empty());  // a new file: no question, no error
+      continue;
+    }
+    ASSERT_EQ(fake.boxes.size(), 2u) << c.szPick;  // "replace?", then the error
+    EXPECT_EQ(fake.boxes.back().text, c.szBox);
+    EXPECT_EQ(fake.boxes.back().caption, "Quarnel Warning");
+  }
+  EXPECT_EQ(std::filesystem::status("state/fifo.qs").type(), std::filesystem::file_type::fifo);
+  EXPECT_TRUE(std::filesystem::is_regular_file("state/good.qs"));
+}
 }  // namespace
 
 namespace {
 
 // The automatic state is read like any state: a FIFO in its place is not
-// waited on, and the game's stop puts a state file there.
+// waited on, and the game's stop does not put a file in its place either
+// (nobody reads the FIFO: the save fails, silently); in a regular file's
+// place it writes a state file.
 TEST_F(DemoGameTest, AutomaticStateReadsOnlyARegularFile) {
   if (!std::filesystem::exists(QUARNEL_ROMS "ffight.zip")) GTEST_SKIP() << "no demo cartridge at " QUARNEL_ROMS;
   std::snprintf(szAppRomPath, sizeof szAppRomPath, "%s", QUARNEL_ROMS);
@@ -375,6 +533,12 @@ TEST_F(DemoGameTest, AutomaticStateReadsOnlyARegularFile) {
   ASSERT_EQ(ScrnInit(), 0);
   EXPECT_EQ(AppStartGame(1), 0);
   EXPECT_TRUE(fake.boxes.empty());  // failed automatic loads are silent
+  AppStopGame();
+  EXPECT_TRUE(fake.boxes.empty());  // and so are failed automatic saves
+  EXPECT_EQ(std::filesystem::status("cfg/ffight.qs").type(), std::filesystem::file_type::fifo);
+  std::filesystem::remove("cfg/ffight.qs");
+  std::ofstream("cfg/ffight.qs") << "not a state";
+  EXPECT_EQ(AppStartGame(1), 0);
   AppStopGame();
   bDrvSaveAll = 0;
   ASSERT_TRUE(std::filesystem::is_regular_file("cfg/ffight.qs"));
