@@ -1,7 +1,6 @@
 // The audio output on the platform's looping sound buffer.
 #include "audio/dsound.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "common/config.h"
@@ -15,6 +14,7 @@ int nDSoundLastSeg = 0;
 bool bDSoundOkay = false;
 bool bDSoundPlaying = false;
 int (*DSoundFrameCallback)(bool bDraw) = DSoundSilence;
+static std::unique_ptr<s16[]> NextSoundStore;  // what pDSoundNextSound points into
 static bool bDSoundBuffer = false;  // the platform's buffer exists
 
 int DSoundSegCount() { return nDSoundSegCount == 1 ? 2 : nDSoundSegCount; }
@@ -29,8 +29,8 @@ int DSoundExit() {
   BassFilterExit();
   bDSoundOkay = false;
   bDSoundPlaying = false;
-  std::free(pDSoundNextSound);
   pDSoundNextSound = nullptr;
+  NextSoundStore.reset();
   if (bDSoundBuffer) PlatAudioClose();
   bDSoundBuffer = false;
   return 0;
@@ -50,7 +50,8 @@ int DSoundInit() {
     return 1;
   }
   bDSoundBuffer = true;
-  pDSoundNextSound = static_cast<s16*>(std::calloc(size_t(nDSoundSegLen), 4));
+  NextSoundStore = ZeroedArray<s16>(2 * size_t(nDSoundSegLen));
+  pDSoundNextSound = NextSoundStore.get();
   if (!pDSoundNextSound) {
     DSoundExit();
     return 1;

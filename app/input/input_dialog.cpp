@@ -45,7 +45,7 @@ const PlatDialogDesc kConstantDesc = {"Edit Constant", 97, 26, 0, kConstantCtl, 
 const char* const kPlayers[] = {"Player 1", "Player 2", "Player 3", "Player 4"};
 
 // Game Input: the game byte last shown in the value column, per binding.
-u8* pShadow = nullptr;
+std::unique_ptr<u8[]> pShadow;
 bool bShadowValid = false;
 
 // Key capture.
@@ -237,7 +237,7 @@ void PresetChosen() {
 void InputInit(PlatDialog* d) {
   pInputDlg = d;
   // One byte per binding; at least one, so that a game without inputs still opens.
-  pShadow = static_cast<u8*>(std::calloc(nInputCount ? nInputCount : 1, 1));
+  pShadow = ZeroedArray<u8>(nInputCount ? nInputCount : 1);
   if (!pShadow) return;  // the lists stay empty
   PlatListAddColumn(d, IDC_INPUT_LIST, "Game input", 96);
   PlatListAddColumn(d, IDC_INPUT_LIST, "Key to use", 96);
@@ -262,8 +262,7 @@ int InputProc(PlatDialog* d, int nMsg, int nId, int nCode) {
       return 0;
     case DLG_CLOSE: PlatDialogDestroy(d); return 0;
     case DLG_DESTROY:
-      std::free(pShadow);
-      pShadow = nullptr;
+      pShadow.reset();
       bShadowValid = false;
       pInputDlg = nullptr;
       return 0;

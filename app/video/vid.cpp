@@ -2,7 +2,6 @@
 #include "video/vid.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "app.h"
@@ -72,6 +71,8 @@ int ClientRectOnScreen(PlatRect* p) {
 
 // ---- Image and surfaces
 
+static std::unique_ptr<u8[]> DtoImageStore;  // what pDtoImage points into
+
 static int DtoClearScreens() {
   if (!bDtoPrimary) return 1;
   return PlatClearScreen();
@@ -80,8 +81,8 @@ static int DtoClearScreens() {
 static int DtoImageExit() {
   PlatSurfaceRelease(pDtoGameSurface);
   pDtoGameSurface = nullptr;
-  std::free(pDtoImage);
   pDtoImage = nullptr;
+  DtoImageStore.reset();
   nDtoImagePitch = 0;
   nDtoHalfMask = 0;
   nDtoBpp = nDtoDepth = nDtoWidth = nDtoHeight = 0;
@@ -124,7 +125,8 @@ static int DtoImageInit() {
   VidSetColourMap(nDepth);
   MorvDrvPaletteDirty();
   nDtoImagePitch = nDtoBpp * nDtoWidth;
-  pDtoImage = static_cast<u8*>(std::calloc(size_t(nDtoImagePitch) * nDtoHeight, 1));
+  DtoImageStore = ZeroedArray<u8>(size_t(nDtoImagePitch) * nDtoHeight);
+  pDtoImage = DtoImageStore.get();
   if (!pDtoImage || DtoGameSurfaceMake()) {
     DtoImageExit();
     return 1;
