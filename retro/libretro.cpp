@@ -203,8 +203,9 @@ RETRO_API void retro_get_system_info(retro_system_info* info) {
 
 RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
   *info = {};
-  info->geometry = {static_cast<unsigned>(G.nWidth), static_cast<unsigned>(G.nHeight),
-                    static_cast<unsigned>(G.nWidth), static_cast<unsigned>(G.nHeight), static_cast<float>(kAspect)};
+  info->geometry = {.base_width = static_cast<unsigned>(G.nWidth), .base_height = static_cast<unsigned>(G.nHeight),
+                    .max_width = static_cast<unsigned>(G.nWidth), .max_height = static_cast<unsigned>(G.nHeight),
+                    .aspect_ratio = static_cast<float>(kAspect)};
   info->timing = {kFps, static_cast<double>(nMorvSampleRate > 0 ? nMorvSampleRate : 44100)};
 }
 

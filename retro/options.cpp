@@ -34,14 +34,16 @@ void AddSetting(std::vector<RetroOption>& v, const MorvInputDesc& d) {
   if (sLabel.rfind("Dip ", 0) == 0) {
     // A bank of eight switches; switch 1 is bit 0.
     for (int b = 0; b < 8; b++) {
-      RetroOption o{sKey + "_" + std::to_string(b + 1), sLabel + " switch " + std::to_string(b + 1),
-                    "A DIP switch of the board; what each one does is the game's own.",
-                    {{"off", "Off"}, {"on", "On"}}, (nNow >> b) & 1 ? "on" : "off", d.pByte, b};
+      RetroOption o{.sKey = sKey + "_" + std::to_string(b + 1), .sDesc = sLabel + " switch " + std::to_string(b + 1),
+                    .sInfo = "A DIP switch of the board; what each one does is the game's own.",
+                    .Values = {{"off", "Off"}, {"on", "On"}}, .sDefault = (nNow >> b) & 1 ? "on" : "off",
+                    .pSetting = d.pByte, .nBit = b};
       v.push_back(std::move(o));
     }
     return;
   }
-  RetroOption o{sKey, sLabel, "A setting of the game.", {}, std::to_string(nNow), d.pByte, -1};
+  RetroOption o{.sKey = sKey, .sDesc = sLabel, .sInfo = "A setting of the game.", .Values = {},
+                .sDefault = std::to_string(nNow), .pSetting = d.pByte, .nBit = -1};
   if (nNow <= 1) {
     o.Values = {{"0", "Off"}, {"1", "On"}};
   } else {
@@ -64,8 +66,9 @@ std::unique_ptr<Declared> pDeclared;
 
 std::vector<RetroOption> RetroOptionsMake(const std::vector<u32>& Variants, u32 nGame) {
   std::vector<RetroOption> v;
-  RetroOption game{RETRO_OPT_GAME, "Game variant", "Which of the games that use this zip runs (on the next load).",
-                   {}, "", nullptr, -1};
+  RetroOption game{.sKey = RETRO_OPT_GAME, .sDesc = "Game variant",
+                   .sInfo = "Which of the games that use this zip runs (on the next load).", .Values = {},
+                   .sDefault = "", .pSetting = nullptr, .nBit = -1};
   const u32 nOld = nMorvDrvActive;
   for (u32 i : Variants) {
     nMorvDrvActive = i;
@@ -74,10 +77,12 @@ std::vector<RetroOption> RetroOptionsMake(const std::vector<u32>& Variants, u32 
   }
   nMorvDrvActive = nOld;
   v.push_back(std::move(game));
-  v.push_back({RETRO_OPT_RATE, "Sample rate", "The sound's sample rate (on the next load).",
-               {{"44100", "44,100 Hz"}, {"48000", "48,000 Hz"}}, "44100", nullptr, -1});
-  RetroOption sound{RETRO_OPT_SOUND, "Sound codes", "Which of the game's sound codes reach the sound board.",
-                    {}, "3", nullptr, -1};
+  v.push_back({.sKey = RETRO_OPT_RATE, .sDesc = "Sample rate", .sInfo = "The sound's sample rate (on the next load).",
+               .Values = {{"44100", "44,100 Hz"}, {"48000", "48,000 Hz"}}, .sDefault = "44100", .pSetting = nullptr,
+               .nBit = -1});
+  RetroOption sound{.sKey = RETRO_OPT_SOUND, .sDesc = "Sound codes",
+                    .sInfo = "Which of the game's sound codes reach the sound board.", .Values = {}, .sDefault = "3",
+                    .pSetting = nullptr, .nBit = -1};
   for (const SoundChoice& c : kSoundChoices) sound.Values.push_back({c.szValue, c.szLabel});
   v.push_back(std::move(sound));
   MorvInputDesc d{};

@@ -128,7 +128,9 @@ bool Changed() {
 
 bool Focus() { return SDL_GetKeyboardFocus() != nullptr; }
 
-const DinpHost kSdlHost = {Open, Close, KeyboardRead, Nothing, JoyPoll, JoyRead, NothingJ, Changed, Focus};
+const DinpHost kSdlHost = {.Open = Open, .Close = Close, .KeyboardRead = KeyboardRead, .KeyboardAcquire = Nothing,
+                           .JoyPoll = JoyPoll, .JoyRead = JoyRead, .JoyAcquire = NothingJ, .Changed = Changed,
+                           .Focus = Focus};
 
 }  // namespace
 

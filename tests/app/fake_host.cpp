@@ -49,7 +49,9 @@ bool Focus() { return Fake.bFocus; }
 
 }  // namespace
 
-const DinpHost FakeDinpHost = {Open, Close, KeyboardRead, Nothing, JoyPoll, JoyRead, NothingJ, Changed, Focus};
+const DinpHost FakeDinpHost = {.Open = Open, .Close = Close, .KeyboardRead = KeyboardRead, .KeyboardAcquire = Nothing,
+                               .JoyPoll = JoyPoll, .JoyRead = JoyRead, .JoyAcquire = NothingJ, .Changed = Changed,
+                               .Focus = Focus};
 
 void FakeOpen(int nJoy) {
   Fake = FakeHost{};
