@@ -26,6 +26,10 @@ u32 tAppNext = 0;
 int nAppRemainder = 0;
 static int nPollCount = 0;
 static bool bStarting = false;
+static bool bAppDeviceClock = false;  // the last step was paced by the sound device
+// Frames emulated and when the first and the last ran, for --fps.
+static u64 nAppFrames = 0;
+static u32 tAppFirstFrame = 0, tAppLastFrame = 0;
 
 int (*AppInputPoll)() = nullptr;
 int (*AppKeyCaptureStep)() = nullptr;
@@ -92,6 +96,7 @@ static void Usage() {
       "Usage: quarnel [--rompath DIR] [--game SHORTNAME]\n"
       "  --rompath DIR      folder of the game zips (the setting szAppRomPath)\n"
       "  --game SHORTNAME   start that game at once, e.g. ffight\n"
+      "  --fps              at the end, print the frames run and the frame rate\n"
       "Settings live in cfg/quarnel.ini in the program's folder when it is started\n"
       "through a path (such as build/quarnel), else in the working folder.\n");
 }
@@ -140,10 +145,12 @@ int AppEntry(int argc, char** argv) {
   std::string sCmd = AppCommandLine(argc, argv);
   const char* szRomPath = nullptr;
   const char* szGame = nullptr;
-  enum : int { kRomPath = 0x100, kGame };
+  bool bFps = false;
+  enum : int { kRomPath = 0x100, kGame, kFps };
   static const option kOptions[] = {
       {"rompath", required_argument, nullptr, kRomPath},
       {"game", required_argument, nullptr, kGame},
+      {"fps", no_argument, nullptr, kFps},
       {"help", no_argument, nullptr, 'h'},
       {nullptr, 0, nullptr, 0},
   };
@@ -160,6 +167,8 @@ int AppEntry(int argc, char** argv) {
       szRomPath = optarg;
     } else if (c == kGame) {
       szGame = optarg;
+    } else if (c == kFps) {
+      bFps = true;
     } else {
       const std::string sShort = {'-', static_cast<char>(optopt)};
       // A stray word, an unknown short option, or a long one unknown or without its value.
@@ -213,6 +222,12 @@ int AppEntry(int argc, char** argv) {
   MorvShutdown();
   AppConfigWrite();
   PlatExit();
+  if (bFps && nAppFrames > 1) {
+    // From the first frame's start to the last one's: nAppFrames - 1 frame times.
+    const double fSeconds = (tAppLastFrame - tAppFirstFrame) / 1000.0;
+    std::fprintf(stderr, "frames: %llu seconds: %.3f fps: %.3f\n", static_cast<unsigned long long>(nAppFrames),
+                 fSeconds, fSeconds > 0 ? (nAppFrames - 1) / fSeconds : 0.0);
+  }
   return 0;
 }
 
@@ -242,27 +257,41 @@ int AppFramesToRun(int nDue) {
   return n > 10 ? 10 : int(n);
 }
 
-int AppPace() {
-  if (bDSoundPlaying) {
-    DSoundPump();
-    return 0;
+// The step's frames all go through AppRunFrame; the last is drawn. nSounding
+// of them (the last ones) give the sound of the segments due.
+static void AppStep(int nRun, int nSounding) {
+  if (bPaused) {
+    if (!bStepFrame) {
+      DSoundSilence(nSounding);
+      AppRunFrame(true, true);
+      return;
+    }
+    DSoundSilence(nSounding);  // the stepped frame makes no sound
+    nRun = 1;
+    nSounding = 0;
   }
-  int n = AppFramesDue(PlatTime());
-  if (n <= 0) {
+  bStepFrame = false;
+  if (nSounding > nRun) nSounding = nRun;
+  for (int i = 0; i < nRun; i++) AppRunFrame(i == nRun - 1, false, i >= nRun - nSounding);
+}
+
+int AppPace() {
+  // The sound device is the clock while it plays in real time; otherwise the
+  // timer is, and a playing device is fed one segment per frame it paces.
+  const bool bDeviceClock = bDSoundPlaying && DSoundKeepsTime();
+  if (bDeviceClock != bAppDeviceClock) {
+    bAppDeviceClock = bDeviceClock;
+    if (!bDeviceClock) AppPaceReset();
+  }
+  const int nDue = bDeviceClock ? DSoundFramesDue() : AppFramesDue(PlatTime());
+  if (nDue <= 0) {
     PlatSleep(2);
     return 0;
   }
-  n = AppFramesToRun(n);
-  if (bPaused) {
-    if (!bStepFrame) {
-      AppRunFrame(true, true);
-      return 0;
-    }
-    n = 1;
-  }
-  bStepFrame = false;
-  for (int i = 0; i < n - 1; i++) AppRunFrame(false, false);
-  AppRunFrame(true, false);
+  const int nSounding = bDSoundPlaying ? nDue : 0;
+  int nRun = AppFramesToRun(nDue);
+  if (bDeviceClock) nRun = bTurboNow ? nDue * (nTurboFactor + 1) : nDue;  // every free segment is filled
+  AppStep(nRun, nSounding);
   return 0;
 }
 
@@ -275,7 +304,28 @@ static void AppPollInput() {
   nPollCount = (nPollCount + 1) % 3;
 }
 
-int AppRunFrame(bool bDraw, bool bPollOnly) {
+// One frame of the machine: the picture and sample targets are lent here and
+// only here, the driver runs, and the picture and the sound go out.
+static void AppEmulateFrame(bool bDraw, bool bSound) {
+  int nPitch = 0;
+  pMorvPicture = bDraw ? VidImage(&nPitch) : nullptr;
+  nMorvPicturePitch = nPitch;
+  pMorvSampleOut = bSound ? pDSoundNextSound : nullptr;
+  if (bGameRunning)
+    MorvDrvRunFrame();
+  else if (pMorvSampleOut)
+    std::memset(pMorvSampleOut, 0, size_t(nDSoundSegLen) * 4);
+  pMorvPicture = nullptr;
+  nMorvPicturePitch = 0;
+  pMorvSampleOut = nullptr;
+  if (bSound) DSoundFrameDone();
+  if (bDraw) {
+    VidFrame();
+    VidPaint(false);
+  }
+}
+
+int AppRunFrame(bool bDraw, bool bPollOnly, bool bSound) {
   if (bDraw) {
     if (bPrevStretch && !bDtoStretch) {  // the stretched picture's area must be repainted
       PlatInvalidate();
@@ -286,31 +336,9 @@ int AppRunFrame(bool bDraw, bool bPollOnly) {
   if (bReadInputEveryFrame || bDraw) AppPollInput();
   Call(AppInputSliders);
   if (bPollOnly) return 0;
-  if (bDraw) {
-    VidFrame();
-    VidPaint(false);
-  } else {
-    pMorvPicture = nullptr;
-    if (bGameRunning) MorvDrvRunFrame();
-  }
-  return 0;
-}
-
-int AppSegmentFrame(bool bDraw) {
-  if (!pDSoundNextSound) return 1;
-  if (bPaused && !bStepFrame) {
-    std::memset(pDSoundNextSound, 0, size_t(nDSoundSegLen) * 4);
-    AppRunFrame(bDraw, true);
-    return 0;
-  }
-  if (bTurboNow) {
-    pMorvSampleOut = nullptr;
-    for (int i = 0; i < nTurboFactor; i++) AppRunFrame(false, false);
-  }
-  pMorvSampleOut = bStepFrame ? nullptr : pDSoundNextSound;
-  AppRunFrame(bDraw, false);
-  pMorvSampleOut = nullptr;
-  bStepFrame = false;
+  tAppLastFrame = PlatTime();
+  if (nAppFrames++ == 0) tAppFirstFrame = tAppLastFrame;
+  AppEmulateFrame(bDraw, bSound && bDSoundPlaying && pDSoundNextSound);
   return 0;
 }
 
@@ -382,9 +410,8 @@ int AppKeyCommand(int nKey) {
     case 'I': bTurbo = !bTurbo; break;
     case 'L':
       nMorvLayerMask = nMorvLayerMask == 8 ? 0xFF : nMorvLayerMask > 8 ? 1 : u8(nMorvLayerMask * 2);
-      VidFrame();
-      VidFrame();
-      VidPaint(false);
+      AppEmulateFrame(true, false);
+      AppEmulateFrame(true, false);
       break;
     case 'O': bStepFrame = true; break;
     case 'P': bPaused = !bPaused; break;
@@ -416,7 +443,6 @@ int AppMainLoop() {
       while (PlatShowCursor(false) >= 0) {
       }
     ScrnSize();
-    DSoundFrameCallback = AppSegmentFrame;
     DSoundPlay();
     if (!bDSoundPlaying) AppPaceReset();
     AppPollInput();

@@ -5,9 +5,12 @@
 //   AppEntry(argc, argv): working folder, folders, configuration, library,
 //   window and devices, AppMainLoop(), shutdown.
 //
-// Pacing: while sound plays the audio output is the clock (DSoundPump calls
-// AppSegmentFrame once per segment); otherwise a millisecond timer runs 60.0
-// frames per second, at most ten per step. Only the last frame of a step is drawn.
+// Pacing: while sound plays on a device that keeps real time, the device is
+// the clock (a frame for every segment it has freed); otherwise a millisecond
+// timer runs 60.0 frames per second, at most ten per step, and a playing
+// device gets one segment per frame. Only the last frame of a step is drawn.
+// Every frame, drawn or not, goes through AppRunFrame, which lends the
+// picture and sample targets for the driver's frame and sends both out.
 #pragma once
 #include <string>
 
@@ -51,8 +54,8 @@ int AppMainLoop();
 int AppStartGame(int i);
 int AppStopGame();
 int AppPace();
-int AppRunFrame(bool bDraw, bool bPollOnly);
-int AppSegmentFrame(bool bDraw);
+// One frame step; with bSound (and sound playing) the frame's samples go to the device.
+int AppRunFrame(bool bDraw, bool bPollOnly, bool bSound = false);
 int AppKeyCommand(int nKey);  // Alt + key
 int AppPaceReset();
 // Advances the pacing clock to now and returns how many frames fell due.

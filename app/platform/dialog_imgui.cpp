@@ -155,7 +155,11 @@ bool PlatGuiWantsMouse() {
   return ImGui::GetIO().WantCaptureMouse;
 }
 
+static std::string sGuiNotice;
+void PlatGuiSetNotice(const char* sz) { sGuiNotice = sz ? sz : ""; }
+
 bool PlatGuiActive() {
+  if (!sGuiNotice.empty()) return true;
   for (PlatDialog* d : PlatDialogList())
     if (d->bVisible) return true;
   return false;
@@ -374,6 +378,13 @@ void PlatGuiRender(const int* pReuseAbove) {
   });
   for (PlatDialog* d : order)
     if (d->bVisible) DrawDialog(d, pModal && d != pModal, d == pModal, pWant, bAsked);
+  if (!sGuiNotice.empty()) {  // bottom left, over the picture, on a dark plate
+    const ImVec2 size = ImGui::CalcTextSize(sGuiNotice.c_str());
+    const float fPad = 6, fY = ImGui::GetIO().DisplaySize.y - size.y - 3 * fPad;
+    ImDrawList* pList = ImGui::GetForegroundDrawList();
+    pList->AddRectFilled(ImVec2(fPad, fY), ImVec2(3 * fPad + size.x, fY + size.y + 2 * fPad), IM_COL32(0, 0, 0, 180), 4);
+    pList->AddText(ImVec2(2 * fPad, fY + fPad), IM_COL32(255, 255, 255, 255), sGuiNotice.c_str());
+  }
   ImGui::Render();
   if (!pReuseAbove || !DrawKept(ImGui::GetDrawData(), *pReuseAbove)) ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
   // What the user clicked on decides the keyboard's owner, unless the program just chose.

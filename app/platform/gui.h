@@ -12,3 +12,5 @@ bool PlatGuiActive();   // some dialog is visible
 // only), dialogs lying wholly above that row over a black background are drawn
 // once into a texture and only copied while they stay the same.
 void PlatGuiRender(const int* pReuseAbove = nullptr);
+// The notice line (platform.h's PlatNotice), drawn over everything; null or "" none.
+void PlatGuiSetNotice(const char* szText);

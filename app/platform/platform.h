@@ -144,3 +144,11 @@ u32 PlatAudioPosition();  // play position in bytes, 0 .. nBytes - 1
 // Copies nBytes into the buffer at nOffset as one piece the player never sees half-done.
 int PlatAudioWrite(u32 nOffset, const void* pData, u32 nBytes);
 int PlatAudioClearBuffer();
+// False when the device does not play in real time (SDL's dummy and disk drivers).
+bool PlatAudioKeepsTime();
+// True when no sound device could be opened and a silent stand-in plays instead.
+bool PlatAudioSilent();
+
+// ---- Notices: one short line of text over the picture, drawn with the window's
+// dialogs (never into the picture surface); null or "" takes it away.
+int PlatNotice(const char* szText);

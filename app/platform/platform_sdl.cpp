@@ -708,6 +708,7 @@ int PlatClearScreen() {
 // the device lock for every access, so neither sees half a segment.
 
 static SDL_AudioDeviceID nAudioDev = 0;
+static bool bAudioStandIn = false;  // no device: SDL's dummy driver plays instead
 static std::vector<u8> audioBuf;
 static u32 nAudioPos = 0;       // where the device reads next
 static u32 nAudioChunkPos = 0;  // start of the piece the device took last
@@ -727,6 +728,8 @@ static void AudioCallback(void*, Uint8* pOut, int nLen) {
   for (int done = 0; done < nLen;) {
     u32 take = std::min<u32>(u32(nLen - done), n - nAudioPos);
     std::memcpy(pOut + done, audioBuf.data() + nAudioPos, take);
+    // Played once: a lap the writer has not reached is silence, not an echo.
+    std::memset(audioBuf.data() + nAudioPos, 0, take);
     done += take;
     nAudioPos = (nAudioPos + take) % n;
   }
@@ -756,6 +759,7 @@ int PlatAudioOpen(int nRate, int nBytes) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     nAudioDev = OpenDevice(nRate);
+    bAudioStandIn = nAudioDev != 0;
   }
   if (!nAudioDev) {
     audioBuf.clear();
@@ -767,6 +771,7 @@ int PlatAudioOpen(int nRate, int nBytes) {
 int PlatAudioClose() {
   if (nAudioDev) SDL_CloseAudioDevice(nAudioDev);
   nAudioDev = 0;
+  bAudioStandIn = false;
   audioBuf.clear();
   return 0;
 }
@@ -809,5 +814,19 @@ int PlatAudioClearBuffer() {
   SDL_LockAudioDevice(nAudioDev);
   std::fill(audioBuf.begin(), audioBuf.end(), 0);
   SDL_UnlockAudioDevice(nAudioDev);
+  return 0;
+}
+
+bool PlatAudioKeepsTime() {
+  const char* sz = SDL_GetCurrentAudioDriver();
+  return nAudioDev && sz && std::strcmp(sz, "dummy") != 0 && std::strcmp(sz, "disk") != 0;
+}
+
+bool PlatAudioSilent() { return nAudioDev && bAudioStandIn; }
+
+// ---- Notices
+
+int PlatNotice(const char* szText) {
+  PlatGuiSetNotice(szText);
   return 0;
 }

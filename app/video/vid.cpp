@@ -18,7 +18,7 @@ int nDtoImagePitch = 0, nDtoWidth = 0, nDtoHeight = 0, nDtoDepth = 0, nDtoBpp = 
 bool bDtoScan = false;
 u32 nDtoHalfMask = 0;
 
-static const VidOutput dtoOutput = {DtoInit, DtoExit, DtoFrame, DtoPaint};
+static const VidOutput dtoOutput = {DtoInit, DtoExit, DtoFrame, DtoPaint, DtoImage};
 static const VidOutput* const vidOutputs[] = {&dtoOutput};
 int nVidSelect = 0;
 
@@ -30,6 +30,10 @@ int VidInit() { return Output() ? Output()->Init() : 1; }
 int VidExit() { return Output() ? Output()->Exit() : 1; }
 int VidFrame() { return Output() ? Output()->Frame() : 1; }
 int VidPaint(bool bValidate) { return Output() ? Output()->Paint(bValidate) : 1; }
+u8* VidImage(int* pnPitch) {
+  *pnPitch = 0;
+  return Output() ? Output()->Image(pnPitch) : nullptr;
+}
 
 // ---- Colour maps and the half-intensity mask
 
@@ -229,17 +233,15 @@ int DtoCopy(bool bOdd, bool bHalf) {
   return 0;
 }
 
+u8* DtoImage(int* pnPitch) {
+  if (!pDtoImage) return nullptr;
+  if (bDtoScan && bVidScanHalf && bVidScanDelay) DtoCopy(true, true);  // odd lines: the previous frame
+  *pnPitch = nDtoImagePitch;
+  return pDtoImage;
+}
+
 int DtoFrame() {
   if (!pDtoImage) return 1;
-  if (bDtoScan && bVidScanHalf && bVidScanDelay) DtoCopy(true, true);  // odd lines: the previous frame
-  pMorvPicture = pDtoImage;
-  nMorvPicturePitch = nDtoImagePitch;
-  if (bGameRunning)
-    MorvDrvRunFrame();
-  else
-    std::memset(pDtoImage, 0, size_t(nDtoHeight) * nDtoImagePitch);
-  pMorvPicture = nullptr;
-  nMorvPicturePitch = 0;
   if (bDtoScan && bVidScanHalf && !bVidScanDelay) DtoCopy(true, true);
   DtoCopy(false, false);
   return 0;

@@ -3,7 +3,8 @@
 // (with the scanline effect) and the scaled blit onto the window or display.
 //
 //   VidInit() after a game starts (and after window rebuilds), VidExit() when it stops;
-//   each drawn frame VidFrame() then VidPaint(false); each paint VidPaint(true).
+//   each drawn frame: p = VidImage(&pitch), the driver draws into p, VidFrame()
+//   takes the drawn image to the surface, then VidPaint(false); each paint VidPaint(true).
 //
 // One output exists (the Dto operations); nVidSelect picks it.
 #pragma once
@@ -14,14 +15,16 @@
 struct VidOutput {
   int (*Init)();
   int (*Exit)();
-  int (*Frame)();
+  int (*Frame)();                // the image has been drawn: onto the surface
   int (*Paint)(bool bValidate);
+  u8* (*Image)(int* pnPitch);    // where the next drawn frame goes; null without one
 };
 extern int nVidSelect;
 
 int VidInit();
 int VidExit();
 int VidFrame();
+u8* VidImage(int* pnPitch);
 int VidPaint(bool bValidate);
 
 // The integer scaling rule: each axis takes its own whole factor of w and h and
@@ -47,5 +50,6 @@ extern u32 nDtoHalfMask;
 int DtoInit();
 int DtoExit();
 int DtoFrame();
+u8* DtoImage(int* pnPitch);
 int DtoPaint(bool bValidate);
 int DtoCopy(bool bOdd, bool bHalf);

@@ -670,7 +670,9 @@ struct Saved {
   u32 noisePhase, noiseSr;
   s64 timerACnt, timerBCnt;
   u32 status, irqFlag;
-  u8 csmKeyOn, csmKeyOff, pad[6];
+  u8 csmKeyOn, csmKeyOff;
+  u8 lfoUnset;  // 1: the LFO stands as reset left it, register 0x18 not yet written
+  u8 pad[5];
 };
 static_assert(sizeof(Saved) == YM2151_STATE_LEN);
 
@@ -694,6 +696,7 @@ void Save(const Chip& c, Saved& s) {
     s.fb[ch][0] = c.op[ch].fb[0];
     s.fb[ch][1] = c.op[ch].fb[1];
   }
+  s.lfoUnset = c.lfoInc == 0 && c.lfoTab[c.reg[0x18]] != 0;
   s.lfoPhase = c.lfoPhase;
   s.lfoAm = c.lfoAm;
   s.lfoPm = c.lfoPm;
@@ -736,6 +739,7 @@ void Load(Chip& c, const Saved& s) {
     c.op[ch].fb[1] = std::clamp<s32>(s.fb[ch][1], -kOutMax, kOutMax);
     c.pmLast[ch] = kPmStale;
   }
+  if (s.lfoUnset) c.lfoInc = 0;
   c.lfoPhase = s.lfoPhase;
   c.lfoAm = std::clamp<s32>(s.lfoAm, -kOutMax, kOutMax);
   c.lfoPm = std::clamp<s32>(s.lfoPm, -kOutMax, kOutMax);

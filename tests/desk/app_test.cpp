@@ -124,14 +124,38 @@ TEST_F(AppTest, AltKeyCommands) {
 
 TEST_F(AppTest, PausedSoundIsSilenceAndNoFrameRuns) {
   ASSERT_EQ(DSoundInit(), 0);
+  ASSERT_EQ(DSoundPlay(), 0);
   pDSoundNextSound[0] = 1234;
   bPaused = true;
-  EXPECT_EQ(AppSegmentFrame(true), 0);
+  fake.nAudioPos = 2 * 368 * 4;  // two segments free
+  AppPace();
+  EXPECT_EQ(fake.writes.size(), 2u);
   EXPECT_EQ(pDSoundNextSound[0], 0);
   EXPECT_EQ(counts.nPolls, 1);
+  EXPECT_EQ(counts.nSliders, 1);
   EXPECT_EQ(pMorvSampleOut, nullptr);
-  DSoundExit();
-  EXPECT_EQ(AppSegmentFrame(true), 1);  // no pending buffer
+  AppKeyCommand('O');  // one frame, silent; the free segment gets silence
+  fake.nAudioPos = 3 * 368 * 4;
+  AppPace();
+  EXPECT_EQ(fake.writes.size(), 3u);
+  EXPECT_FALSE(bStepFrame);
+}
+
+// Under a device that does not keep time the timer paces, and each frame's
+// samples still go to the device.
+TEST_F(AppTest, ATimeLessDeviceIsFedOneSegmentPerTimedFrame) {
+  fake.bAudioRealTime = false;
+  ASSERT_EQ(DSoundInit(), 0);
+  ASSERT_EQ(DSoundPlay(), 0);
+  fake.nTime = 1000;
+  AppPaceReset();
+  fake.nAudioPos = 5 * 368 * 4;  // the device ran ahead: no frames come of it
+  AppPace();
+  EXPECT_EQ(counts.nSliders, 0);
+  fake.nTime = 1050;  // three frames due by the clock
+  AppPace();
+  EXPECT_EQ(counts.nSliders, 3);
+  EXPECT_EQ(fake.writes.size(), 3u);
 }
 
 TEST_F(AppTest, AGameWithoutRomsFailsWithMessagesAndCanBeStoppedAgain) {
@@ -277,12 +301,15 @@ TEST_F(DemoGameTest, StartsDrawsAndSoundsThroughTheFrontEnd) {
   for (u8 b : fake.surfaces[0]->mem) bLit |= b != 0;
   EXPECT_TRUE(bLit);
 
-  // Sound-paced frames render into the pending segment.
+  // Sounding frames render into the pending segment, which then goes out.
+  ASSERT_EQ(DSoundPlay(), 0);
   bool bSound = false;
   for (int i = 0; i < 120 && !bSound; i++) {
-    AppSegmentFrame(false);
+    fake.nAudioPos = u32(i % 6) * 368 * 4;  // the device plays on, so there is room
+    AppRunFrame(false, false, true);
     for (int k = 0; k < nDSoundSegLen * 2; k++) bSound |= pDSoundNextSound[k] != 0;
   }
+  EXPECT_FALSE(fake.writes.empty());
   EXPECT_TRUE(bSound);
   EXPECT_EQ(pMorvSampleOut, nullptr);
 

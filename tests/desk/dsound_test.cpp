@@ -1,4 +1,4 @@
-// The audio output: segment sizes, the pump's walk over the looping buffer,
+// The audio output: segment sizes, the writer's walk over the looping buffer,
 // play and stop, and the bass filter's figures.
 #include <cstring>
 #include <vector>
@@ -8,12 +8,6 @@
 namespace {
 
 using DSoundTest = FrontTest;
-
-std::vector<bool> draws;
-int RecordFrame(bool bDraw) {
-  draws.push_back(bDraw);
-  return 0;
-}
 
 TEST_F(DSoundTest, SegmentLengthIsTheRateOverTheFrameRateRounded) {
   struct {
@@ -50,62 +44,97 @@ TEST_F(DSoundTest, SoundIsOffForABadRateOrSegmentCount) {
   EXPECT_FALSE(bDSoundPlaying);
 }
 
-struct PumpCase {
-  u32 nPos;
-  int nLastSeg;
-  std::vector<u32> written;  // segments written, in order
-  std::vector<bool> draws;
-  int nLastAfter;
-};
+constexpr u32 kSeg = 368 * 4;
 
-TEST_F(DSoundTest, PumpFillsTheSegmentsUpToThePlaySegment) {
-  const u32 seg = 368 * 4;
-  const PumpCase cases[] = {
-      {0, 0, {}, {}, 0},                                   // nothing new: a 2 ms sleep
-      {3 * seg + 100, 1, {1, 2}, {false, true}, 3},        // catching up two segments
-      {10, 5, {5}, {true}, 0},                             // the wrap to segment 0
-      {6 * seg + 40, 2, {2, 3, 4}, {false, false, true}, 5},  // past the end counts as the last
-  };
-  for (const PumpCase& c : cases) {
-    ASSERT_EQ(DSoundInit(), 0);
-    DSoundFrameCallback = RecordFrame;
-    draws.clear();
-    fake.writes.clear();
-    fake.nSleeps = 0;
-    fake.nAudioPos = c.nPos;
-    nDSoundLastSeg = c.nLastSeg;
-    EXPECT_EQ(DSoundPump(), 0);
-    std::vector<u32> written;
-    for (auto& w : fake.writes) {
-      EXPECT_EQ(w.bytes, seg);
-      written.push_back(w.offset / seg);
-    }
-    EXPECT_EQ(written, c.written) << c.nPos;
-    EXPECT_EQ(draws, c.draws) << c.nPos;
-    EXPECT_EQ(nDSoundLastSeg, c.nLastAfter) << c.nPos;
-    EXPECT_EQ(fake.nSleeps, c.written.empty() ? 1 : 0);
+// The segment each write went to.
+std::vector<u32> Written() {
+  std::vector<u32> v;
+  for (auto& w : fake.writes) {
+    EXPECT_EQ(w.bytes, kSeg);
+    v.push_back(w.offset / kSeg);
   }
+  return v;
 }
 
-TEST_F(DSoundTest, TheSegmentJustLeftGetsThePreviousCallbacksSamples) {
+// Fills the pending segment with v and hands it over.
+int Frame(s16 v) {
+  for (int i = 0; i < nDSoundSegLen * 2; i++) pDSoundNextSound[i] = v;
+  return DSoundFrameDone();
+}
+
+s16 SampleOf(u32 nSeg) {
+  s16 v;
+  std::memcpy(&v, fake.audio.data() + nSeg * kSeg, 2);
+  return v;
+}
+
+// The writer stays a whole buffer ahead of the play position: each segment
+// the device leaves is one frame due, and its samples go in a lap ahead.
+TEST_F(DSoundTest, FramesFollowThePlayPositionAroundTheRing) {
   ASSERT_EQ(DSoundInit(), 0);
-  static int nFrame = 0;
-  nFrame = 0;
-  DSoundFrameCallback = [](bool) {
-    ++nFrame;
-    for (int i = 0; i < nDSoundSegLen * 2; i++) pDSoundNextSound[i] = s16(nFrame);
-    return 0;
-  };
-  fake.nAudioPos = 3 * 368 * 4;
-  nDSoundLastSeg = 0;
-  DSoundPump();
-  auto Sample = [](int nSeg) {
-    s16 v;
-    std::memcpy(&v, fake.audio.data() + nSeg * 368 * 4, 2);
-    return v;
-  };
-  EXPECT_EQ(Sample(1), 1);  // written before the second callback, with the first's samples
-  EXPECT_EQ(Sample(2), 2);
+  ASSERT_EQ(DSoundPlay(), 0);
+  EXPECT_EQ(DSoundFramesDue(), 0);  // nothing played yet: the ring is the lag
+  fake.nAudioPos = 3 * kSeg + 100;
+  EXPECT_EQ(DSoundFramesDue(), 3);
+  for (s16 v : {1, 2, 3}) EXPECT_EQ(Frame(v), 0);
+  EXPECT_EQ(DSoundFramesDue(), 0);
+  EXPECT_EQ(Written(), (std::vector<u32>{0, 1, 2}));
+  EXPECT_EQ(SampleOf(0), 1);
+  EXPECT_EQ(SampleOf(2), 3);
+  fake.nAudioPos = 10;  // round the end of the ring to segment 0
+  EXPECT_EQ(DSoundFramesDue(), 3);
+  fake.nAudioPos = 6 * kSeg + 40;  // past the end counts as the last segment: five more
+  EXPECT_EQ(DSoundFramesDue(), 8);
+}
+
+TEST_F(DSoundTest, ADeviceOutOfStepNeitherOverwritesNorWritesLate) {
+  ASSERT_EQ(DSoundInit(), 0);
+  ASSERT_EQ(DSoundPlay(), 0);
+  // Too slow: at the start the whole ring is lag; once it has left segment 0
+  // there is room for one frame (segment 0's next lap), not for a second.
+  EXPECT_EQ(Frame(1), 1);
+  fake.nAudioPos = kSeg;
+  EXPECT_EQ(Frame(2), 0);
+  EXPECT_EQ(Frame(3), 1);
+  EXPECT_EQ(Written(), (std::vector<u32>{0}));
+  EXPECT_EQ(SampleOf(0), 2);
+  // Too fast: it went round twice past what was written; the next frame goes
+  // into the segment after the one it plays.
+  fake.writes.clear();
+  for (u32 seg : {3u, 5u, 1u, 3u, 5u, 1u, 4u}) {
+    fake.nAudioPos = seg * kSeg;
+    DSoundFramesDue();
+  }
+  EXPECT_EQ(Frame(9), 0);
+  EXPECT_EQ(Written(), (std::vector<u32>{5}));
+}
+
+TEST_F(DSoundTest, ADeviceThatDoesNotKeepTimeIsNotTheClock) {
+  fake.bAudioRealTime = false;  // SDL's dummy and disk drivers
+  ASSERT_EQ(DSoundInit(), 0);
+  DSoundPlay();
+  EXPECT_FALSE(DSoundKeepsTime());
+  // One that says it does but plays at half speed is found out after some seconds.
+  fake.bAudioRealTime = true;
+  ASSERT_EQ(DSoundInit(), 0);
+  const u32 t0 = fake.nTime;
+  DSoundPlay();
+  for (u32 ms = 0; ms <= 4000; ms += 100) {
+    fake.nTime = t0 + ms;
+    fake.nAudioPos = u32((u64(ms) / 2 * 22050 / 1000) % (368 * 6)) * 4;
+    DSoundFramesDue();
+  }
+  EXPECT_FALSE(DSoundKeepsTime());
+  // One in step stays the clock.
+  ASSERT_EQ(DSoundInit(), 0);
+  fake.nTime = t0;
+  DSoundPlay();
+  for (u32 ms = 0; ms <= 4000; ms += 10) {
+    fake.nTime = t0 + ms;
+    fake.nAudioPos = u32((u64(ms) * 22050 / 1000) % (368 * 6)) * 4;
+    DSoundFramesDue();
+  }
+  EXPECT_TRUE(DSoundKeepsTime());
 }
 
 TEST_F(DSoundTest, PlayStartsFromSilence) {
@@ -159,18 +188,15 @@ TEST_F(DSoundTest, TheFilterRingCarriesOverBetweenSegments) {
 
 namespace {
 
-TEST_F(FrontTest, PumpFiltersEachNewSegmentWhenTheBassFilterIsOn) {
+TEST_F(FrontTest, EachFrameIsFilteredWhenTheBassFilterIsOn) {
   bAppBassFilter = 1;
   ASSERT_EQ(DSoundInit(), 0);  // the ring starts from silence
-  DSoundFrameCallback = [](bool) {
-    for (int i = 0; i < nDSoundSegLen * 2; i++) pDSoundNextSound[i] = 1000;
-    return 0;
-  };
-  fake.nAudioPos = 368 * 4;  // segment 1: one new segment
-  nDSoundLastSeg = 0;
-  DSoundPump();
+  DSoundPlay();
+  fake.nAudioPos = kSeg;
+  Frame(1000);
   EXPECT_EQ(pDSoundNextSound[0], 1000 * 170 >> 14);
   EXPECT_EQ(pDSoundNextSound[2 * 367], 2449);
+  EXPECT_EQ(SampleOf(0), 1000 * 170 >> 14);  // what goes out is filtered
   bAppBassFilter = 0;
 }
 

@@ -241,3 +241,10 @@ int PlatAudioClearBuffer() {
   std::fill(fake.audio.begin(), fake.audio.end(), 0);
   return 0;
 }
+bool PlatAudioKeepsTime() { return fake.bAudioRealTime; }
+bool PlatAudioSilent() { return fake.bAudioSilent; }
+int PlatNotice(const char* sz) {
+  fake.sNotice = sz ? sz : "";
+  if (sz && *sz) fake.notices.push_back(sz);
+  return 0;
+}

@@ -60,10 +60,14 @@ struct FakePlat {
   // sound
   bool bAudioFails = false;
   bool bAudioOpen = false, bAudioPlaying = false;
+  bool bAudioRealTime = true, bAudioSilent = false;
   std::vector<u8> audio;
   u32 nAudioPos = 0;
   struct Write { u32 offset, bytes; };
   std::vector<Write> writes;
+  // notices
+  std::string sNotice;
+  std::vector<std::string> notices;  // every one shown, in order
 };
 extern FakePlat fake;
 void FakeReset();  // a fresh platform: everything as constructed above

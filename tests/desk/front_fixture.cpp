@@ -21,8 +21,6 @@ void FrontTest::SetUp() {
   bGameRunning = false;
   nMorvDrvActive = ~0u;
   nDSoundFps = 600;
-  nDSoundLastSeg = 0;
-  DSoundFrameCallback = DSoundSilence;
   AppInstallHost();
   MorvStartup();
 }

@@ -125,7 +125,7 @@ TEST_F(VidTest, ScanlinesPutThePreviousFrameAtHalfIntensityOnOddLines) {
     std::memcpy(&v, s->mem.data() + size_t(line) * nPitch + 2, 2);
     return v;
   };
-  // The frame order of DtoFrame: odd lines from the image as it still is, then the new image.
+  // The frame order of DtoImage and DtoFrame: odd lines from the image as it still is, then the new image.
   Fill(0xFFFF);  // frame n - 1 drawn
   DtoCopy(false, false);
   DtoCopy(true, true);  // frame n begins

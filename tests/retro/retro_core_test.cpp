@@ -162,6 +162,54 @@ TEST_F(RetroCore, StatesContinueFrameForFrameAndSampleForSample) {
   }
 }
 
+// Where two states differ, as "+offset" for the first few bytes (for the failure message).
+std::string StateDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+  std::string s;
+  int nShown = 0;
+  for (size_t k = 0; k < a.size() && nShown < 16; k++)
+    if (a[k] != b[k]) {
+      s += " +" + std::to_string(k);
+      nShown++;
+    }
+  return s.empty() ? "none" : s;
+}
+
+// A state saved at any frame resumes bit for bit: saved at every frame of the
+// first seconds (the tunes start, the chips' timers, LFO and envelopes move
+// through many phases), a second's run after loading gives the same pictures,
+// the same sound and the same machine as the run straight on from the save
+// (the test above compares two runs that both follow a load).
+class RetroCoreDense : public RetroCore, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RetroCoreDense, StatesSavedAtEveryFrameResumeBitForBit) {
+  constexpr int kLast = 400, kSpan = 60;
+  Load(GetParam());
+  std::vector<RetroFrameHash> First(kSpan), Again(kSpan);
+  int nFailed = 0;
+  for (int n = 0; n <= kLast && nFailed < 3; n++) {
+    const std::vector<std::uint8_t> State = f.Serialize();
+    for (int k = 0; k < kSpan; k++) First[k] = RunScripted(f, n + k);
+    const std::vector<std::uint8_t> Later = f.Serialize();
+    ASSERT_TRUE(f.Unserialize(State)) << "frame " << n;
+    for (int k = 0; k < kSpan; k++) Again[k] = RunScripted(f, n + k);
+    const std::vector<std::uint8_t> LaterAgain = f.Serialize();
+    int nDiffer = 0;
+    while (nDiffer < kSpan && First[nDiffer] == Again[nDiffer]) nDiffer++;
+    if (nDiffer < kSpan || Later != LaterAgain) {
+      ADD_FAILURE() << GetParam() << " saved at frame " << n << ": "
+                    << (nDiffer < kSpan ? "frame +" + std::to_string(nDiffer) + " differs" : "frames alike")
+                    << "; the states " << kSpan << " frames on differ at" << StateDifference(Later, LaterAgain);
+      nFailed++;
+    }
+    ASSERT_TRUE(f.Unserialize(State));
+    RunScripted(f, n);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, RetroCoreDense, ::testing::ValuesIn(kZips),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
 TEST_F(RetroCore, BadStatesAreRefusedAndLeaveTheMachineAlone) {
   Load("ffight");
   for (int n = 0; n < 120; n++) RunScripted(f, n);

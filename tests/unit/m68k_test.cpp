@@ -389,6 +389,34 @@ TEST_F(M68k, OddAccessesTakeTheAddressErrorWithTheGroup0Frame) {
   }
 }
 
+// A MOVE.L from a register whose write faults stacks the flags as far as the
+// 68000 had set them: none through (An), N and Z of the long through d16(An),
+// and N and Z with V and C cleared through an absolute address, short or long.
+TEST_F(M68k, MoveLongToAnOddAddressStacksTheFlagsSetSoFar) {
+  struct Case {
+    const char* what;
+    u16 code[3];
+    u16 sr;  // stacked, from 0x2703 (V and C set) and D0 = 0x80000000
+  };
+  const Case cases[] = {
+      {"(An)", {0x2080}, 0x2703},                    // MOVE.L D0,(A0)
+      {"d16(An)", {0x2140, 0x0000}, 0x270B},         // MOVE.L D0,0(A0)
+      {"xxx.W", {0x21C0, 0x3001}, 0x2708},           // MOVE.L D0,$3001.W
+      {"xxx.L", {0x23C0, 0x0000, 0x3001}, 0x2708},   // MOVE.L D0,$3001.L
+  };
+  for (const Case& c : cases) {
+    M68kReset();
+    Put(kCode, {c.code[0], c.code[1], c.code[2]});
+    M68kLive.nReg[8] = 0x3001;
+    M68kLive.nReg[0] = 0x80000000;
+    M68kLive.nFlags = M68K_FLAG_V | M68K_FLAG_C;
+    M68kRun(0);
+    ASSERT_EQ(M68kLive.nPc, Handler(3)) << c.what;
+    EXPECT_EQ(Word(Sp() + 8), c.sr) << c.what;
+    EXPECT_EQ(Word(0x3000), 0u) << c.what;
+  }
+}
+
 TEST_F(M68k, OddProgramCounterFaultsAtItsFetch) {
   M68kSetPc(kCode + 1);  // as a state file or a board may leave it
   EXPECT_EQ(M68kRun(0), 58);

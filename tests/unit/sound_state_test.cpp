@@ -62,6 +62,28 @@ TEST(SoundState, Ym2151GoesOnSampleForSample) {
   EXPECT_EQ(YM2151StateLoad(0, s.data()), 1) << "no chip";
 }
 
+// Reset leaves the LFO standing until register 0x18 is first written (games
+// start their tunes so): a state saved before that must not set it running.
+TEST(SoundState, Ym2151FreshFromResetGoesOnAlike) {
+  ASSERT_EQ(YM2151Init(1, 3579540, kRate), 0);
+  std::vector<uint8_t> s(YM2151_STATE_LEN), after(YM2151_STATE_LEN), again(YM2151_STATE_LEN);
+  ASSERT_EQ(YM2151StateSave(0, s.data()), 0);
+  YmRender(1000);
+  ASSERT_EQ(YM2151StateSave(0, after.data()), 0);
+  ASSERT_EQ(YM2151StateLoad(0, s.data()), 0);
+  YmRender(1000);
+  ASSERT_EQ(YM2151StateSave(0, again.data()), 0);
+  EXPECT_EQ(again, after);
+  // The tune starts: once written, the LFO runs after a load as before it.
+  YmBusy();
+  YmRender(100);
+  ASSERT_EQ(YM2151StateSave(0, s.data()), 0);
+  const std::vector<int16_t> straight = YmRender(3000);
+  ASSERT_EQ(YM2151StateLoad(0, s.data()), 0);
+  EXPECT_EQ(YmRender(3000), straight);
+  YM2151Shutdown();
+}
+
 TEST(SoundState, Msm6295GoesOnSampleForSample) {
   std::vector<uint8_t> rom(0x400 + 0x800);
   for (size_t i = 0x400; i < rom.size(); i++) rom[i] = static_cast<uint8_t>(i * 37 + (i >> 3));

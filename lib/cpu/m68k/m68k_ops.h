@@ -86,7 +86,8 @@ constexpr Cycles kMoveTime = kMoveCycles[S == 4][Src][Dst];
 // instruction register too, and spending its cycles); from memory to an
 // absolute long address it writes before fetching the address's second word;
 // a long's flags are only part-way set by then, depending on where the source
-// and destination are.
+// and destination are (from a register to xxx.W: N and Z of the long, V and C
+// cleared, as for xxx.L).
 template <int S, int Src, int Dst>
 constexpr u32 kMoveFault = [] {
   constexpr bool kShort = Dst == Ai || Dst == Pi || Dst == Pd;
@@ -95,8 +96,8 @@ constexpr u32 kMoveFault = [] {
   constexpr u32 kFlags = S != 4 ? kFlagsLow
                          : kMemSrc ? (Dst == Ai || Dst == Pi || Dst == Al ? kFlagsLow : kFlagsAll)
                          : Dst == Ai || Dst == Pi ? 0u
-                         : Dst == Di || Dst == Ix || Dst == Aw ? kFlagsNZ
-                                                               : kFlagsAll;
+                         : Dst == Di || Dst == Ix ? kFlagsNZ
+                                                  : kFlagsAll;
   constexpr int kCycles =
       kEaCycles<Src, S> + (Dst == Pd || kEarly ? 4 : kEaCycles<Dst, S> - (S == 4 ? 8 : 4));
   constexpr u32 kWords = Words(ExtWords(Src, S) + ExtWords(Dst, S));

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The frame rate of the desktop program on sound devices that do not play in
+# real time (SDL's dummy and disk drivers): the run loop paces by the clock,
+# so the game runs at 60 frames a second. Each run plays the demo for
+# SECONDS (default 20) and reads the rate the program prints with --fps.
+#
+# pace_e2e.sh QUARNEL ROMDIR [SECONDS]   exit 0 passed, 77 skipped, 1 failed
+set -u
+HERE=$(dirname "$(realpath "$0")")
+QUARNEL=$(realpath "$1")
+ROMS=$(realpath "$2")/
+SECONDS_RUN=${3:-20}
+. "$HERE/e2e_common.sh"
+e2e_start Xvfb xdotool xwininfo
+
+TITLE="Final Fight (World) - QMX CPS-1"
+
+# run DRIVER: the rate, within 0.5 % of 60 (a margin for a loaded machine).
+run() {
+  local driver=$1
+  mkdir -p "$WORK/$driver" && cd "$WORK/$driver" || fail "no folder"
+  OUT=$WORK/$driver/out.txt
+  ln -s "$QUARNEL" quarnel
+  SDL_AUDIODRIVER=$driver SDL_DISKAUDIOFILE=$WORK/$driver/sound.raw ./quarnel --rompath "$ROMS" --game ffight --fps \
+    >out.txt 2>&1 &
+  QPID=$!
+  local win=
+  for _ in $(seq 100); do
+    kill -0 $QPID 2>/dev/null || fail "$driver: the program ended during start-up"
+    win=$(window_of "$TITLE")
+    [ -n "$win" ] && break
+    sleep 0.2
+  done
+  [ -n "$win" ] || fail "$driver: no window titled '$TITLE'"
+  sleep "$SECONDS_RUN"
+  xdotool windowclose "$win"
+  e2e_ended 100 "$driver: the program still runs without its window"
+  local fps
+  fps=$(awk '/^frames: / {print $6}' out.txt)
+  [ -n "$fps" ] || fail "$driver: no frame rate printed"
+  awk -v f="$fps" 'BEGIN { exit !(f > 59.7 && f < 60.3) }' || fail "$driver: $fps frames a second, not 60"
+  echo "$driver: $fps frames a second"
+  cd "$WORK"
+}
+
+run dummy
+run disk
+echo "PASS: 60 frames a second on the dummy and disk drivers"
+exit 0
