@@ -5,13 +5,17 @@
 // game for the zip (content.h), checks and loads its set with the ROM check of
 // the desktop program, declares the options (options.h) and the pad layout
 // (pad.h); retro_run emulates one frame of the board with its picture and its
-// sound; the state functions use the core's own format (snapshot.h).
+// sound; the state functions use the core's own format (snapshot.h). Cheats
+// are writes to work RAM (cheats.h), which the memory map offers to the
+// frontend's achievements and cheat search.
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "cheats.h"
 #include "common/config.h"
 #include "content.h"
 #include "common/host.h"
@@ -31,6 +35,7 @@ namespace {
 // (735 or 800 samples every frame, no remainder) in step with the emulation.
 constexpr double kFps = 60.0;
 constexpr double kAspect = 4.0 / 3.0;
+constexpr u32 kWorkRamBase = 0xFF0000;  // the 68000's address of work RAM
 
 retro_environment_t Env = nullptr;
 retro_video_refresh_t VideoCb = nullptr;
@@ -42,7 +47,10 @@ retro_log_printf_t LogCb = nullptr;
 struct Game {
   bool bRunning = false;
   int nWidth = 384, nHeight = 224;
-  std::vector<u32> Picture;
+  // Two pictures: the frontend may read the one it was handed (a screenshot,
+  // a filter) while the next frame is drawn into the other.
+  std::vector<u32> Picture[2];
+  int nShown = 0;  // the one handed last
   std::vector<s16> Sound;
   std::vector<RetroPadBinding> Pad;
   std::vector<retro_input_descriptor> Descriptors;
@@ -56,6 +64,8 @@ struct Game {
   size_t nWorkRam = 0;
   u8* pNvram = nullptr;
   size_t nNvram = 0;
+  std::vector<retro_memory_descriptor> MemoryMap;
+  std::map<unsigned, std::vector<RetroCheatWrite>> Cheats;  // by the frontend's index
 };
 Game G;
 
@@ -69,9 +79,15 @@ __attribute__((format(printf, 2, 3))) void Log(retro_log_level nLevel, const cha
   else std::fprintf(stderr, "[quarnel] %s\n", sz);
 }
 
+// An error on screen for six seconds; the older message call where the
+// frontend lacks the newer one.
 void Notify(const std::string& s) {
-  retro_message m{s.c_str(), 360};  // six seconds
-  if (Env) Env(RETRO_ENVIRONMENT_SET_MESSAGE, &m);
+  if (!Env) return;
+  retro_message_ext e{.msg = s.c_str(), .duration = 6000, .priority = 3, .level = RETRO_LOG_ERROR,
+                      .target = RETRO_MESSAGE_TARGET_ALL, .type = RETRO_MESSAGE_TYPE_NOTIFICATION, .progress = -1};
+  if (Env(RETRO_ENVIRONMENT_SET_MESSAGE_EXT, &e)) return;
+  retro_message m{s.c_str(), 360};
+  Env(RETRO_ENVIRONMENT_SET_MESSAGE, &m);
 }
 
 // Message boxes of the ROM check and the loader go to the log, errors also on screen.
@@ -131,6 +147,22 @@ void StopGame() {
   nMorvSampleRate = nMorvSamplesPerFrame = 0;
   pMorvPicture = nullptr;
   pMorvSampleOut = nullptr;
+}
+
+// Work RAM at its 68000 address (16-bit words in host order, as the board
+// keeps them), NVRAM past the 68000's 16 MB where a game has it.
+void DeclareMemoryMap() {
+  G.MemoryMap.clear();
+  if (G.pWorkRam)
+    G.MemoryMap.push_back({.flags = RETRO_MEMDESC_SYSTEM_RAM, .ptr = G.pWorkRam, .offset = 0, .start = kWorkRamBase,
+                           .select = 0, .disconnect = 0, .len = G.nWorkRam, .addrspace = nullptr});
+  if (G.pNvram)
+    G.MemoryMap.push_back({.flags = RETRO_MEMDESC_SAVE_RAM, .ptr = G.pNvram, .offset = 0, .start = 0x1000000,
+                           .select = 0, .disconnect = 0, .len = G.nNvram, .addrspace = nullptr});
+  retro_memory_map m{G.MemoryMap.data(), static_cast<unsigned>(G.MemoryMap.size())};
+  Env(RETRO_ENVIRONMENT_SET_MEMORY_MAPS, &m);
+  bool bAchievements = G.pWorkRam != nullptr;
+  Env(RETRO_ENVIRONMENT_SET_SUPPORT_ACHIEVEMENTS, &bAchievements);
 }
 
 void BindPad() {
@@ -224,13 +256,17 @@ RETRO_API void retro_run() {
   int nAv = 3;
   if (!Env(RETRO_ENVIRONMENT_GET_AUDIO_VIDEO_ENABLE, &nAv)) nAv = 3;
   const bool bDraw = nAv & 1;
-  pMorvPicture = bDraw ? reinterpret_cast<u8*>(G.Picture.data()) : nullptr;
+  const int nDraw = G.nShown ^ 1;
+  pMorvPicture = bDraw ? reinterpret_cast<u8*>(G.Picture[nDraw].data()) : nullptr;
   pMorvSampleOut = G.Sound.data();
+  for (const auto& [nIndex, Writes] : G.Cheats)
+    RetroCheatApply(Writes, G.pWorkRam, kWorkRamBase, static_cast<u32>(G.nWorkRam));
   MorvDrvRunFrame();
   pMorvPicture = nullptr;
   pMorvSampleOut = nullptr;
+  if (bDraw) G.nShown = nDraw;
   const size_t nPitch = static_cast<size_t>(G.nWidth) * 4;
-  VideoCb(bDraw || !G.bCanDupe ? G.Picture.data() : nullptr, G.nWidth, G.nHeight, nPitch);
+  VideoCb(bDraw || !G.bCanDupe ? G.Picture[G.nShown].data() : nullptr, G.nWidth, G.nHeight, nPitch);
   AudioBatchCb(G.Sound.data(), static_cast<size_t>(nMorvSamplesPerFrame));
 }
 
@@ -279,19 +315,29 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
     nMorvSamplesPerFrame = static_cast<int>(nRate / kFps);
     if (!StartDriver(nGame)) return StopGame(), false;
     G.bRunning = true;
-    G.Options = std::move(Options);
+    if (nGame == c.nGame) {
+      G.Options = std::move(Options);
+    } else {
+      // The variant's own switches and settings, with its defaults.
+      G.Options = RetroOptionsMake(c.Variants, c.nGame);
+      RetroOptionsDeclare(Env, G.Options);
+    }
   }
   RetroOptionsApply(Env, G.Options);
   Log(RETRO_LOG_INFO, "%s (%s), %d Hz", MorvDrvText(1), MorvDrvText(0), nMorvSampleRate);
+  // The banks as the game reads them, as the operator's manual gives them.
+  Log(RETRO_LOG_INFO, "DIP switch banks: A %02X, B %02X, C %02X", ~*MorvDipByte(0) & 0xFF, ~*MorvDipByte(1) & 0xFF,
+      ~*MorvDipByte(2) & 0xFF);
 
   MorvDrvPictureSize(&G.nWidth, &G.nHeight);
-  G.Picture.assign(static_cast<size_t>(G.nWidth) * G.nHeight, 0);
+  for (std::vector<u32>& p : G.Picture) p.assign(static_cast<size_t>(G.nWidth) * G.nHeight, 0);
   G.Sound.assign(static_cast<size_t>(nMorvSamplesPerFrame) * 2, 0);
   nMorvPictureBpp = 4;
   nMorvPicturePitch = G.nWidth * 4;
   MorvColourMap = ColourMap888;  // XRGB8888
   MorvDrvPaletteDirty();
   BindPad();
+  Env(RETRO_ENVIRONMENT_SET_CONTROLLER_INFO, const_cast<retro_controller_info*>(RetroPadControllerInfo(G.Pad)));
   G.bBitmasks = Env(RETRO_ENVIRONMENT_GET_INPUT_BITMASKS, nullptr);
   if (!Env(RETRO_ENVIRONMENT_GET_CAN_DUPE, &G.bCanDupe)) G.bCanDupe = false;
   uint64_t nQuirks = RETRO_SERIALIZATION_QUIRK_ENDIAN_DEPENDENT;
@@ -303,6 +349,7 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
   const MorvStateArea nv = AreaOf(SCAN_NVRAM, nullptr);
   G.pNvram = static_cast<u8*>(nv.pBase);
   G.nNvram = nv.nSize;
+  DeclareMemoryMap();
   return true;
 }
 
@@ -318,8 +365,16 @@ RETRO_API bool retro_unserialize(const void* data, size_t size) {
   return G.bRunning && RetroSnapshotLoad(data, size);
 }
 
-RETRO_API void retro_cheat_reset() {}
-RETRO_API void retro_cheat_set(unsigned, bool, const char*) {}
+RETRO_API void retro_cheat_reset() { G.Cheats.clear(); }
+RETRO_API void retro_cheat_set(unsigned nIndex, bool bEnabled, const char* szCode) {
+  G.Cheats.erase(nIndex);
+  if (!bEnabled) return;
+  std::vector<std::string> Refused;
+  G.Cheats[nIndex] = RetroCheatParse(szCode, kWorkRamBase, static_cast<u32>(G.nWorkRam), &Refused);
+  for (const std::string& s : Refused)
+    Log(RETRO_LOG_WARN, "Cheat %u: \"%s\" refused: a code is ADDRESS:VALUE in hexadecimal, in work RAM %06X-%06X.",
+        nIndex, s.c_str(), kWorkRamBase, kWorkRamBase + static_cast<u32>(G.nWorkRam) - 1);
+}
 
 RETRO_API void* retro_get_memory_data(unsigned id) {
   if (id == RETRO_MEMORY_SYSTEM_RAM) return G.pWorkRam;

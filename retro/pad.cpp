@@ -1,6 +1,7 @@
 // The RetroPad layout on the game table's input tags.
 #include "pad.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -32,6 +33,15 @@ int BoardButton(int nFire, bool bSixButtons) {
   if (!bSixButtons) return nFire <= 3 ? nFire - 1 : -1;
   return nFire >= 4 ? nFire - 4 : nFire + 2;
 }
+
+constexpr retro_controller_description kDevices[] = {
+    {"RetroPad", RETRO_DEVICE_JOYPAD},
+    {"6-button arcade stick", RETRO_DEVICE_SUBCLASS(RETRO_DEVICE_JOYPAD, 0)},
+};
+constexpr unsigned kPorts = 4;
+// kPorts ports' worth, then the end; a list for n ports starts n from the end.
+constexpr retro_controller_info kPortInfo[kPorts + 1] = {
+    {kDevices, 2}, {kDevices, 2}, {kDevices, 2}, {kDevices, 2}, {nullptr, 0}};
 
 }  // namespace
 
@@ -72,4 +82,10 @@ std::vector<retro_input_descriptor> RetroPadDescriptors(const std::vector<RetroP
     v.push_back({.port = b.nPort, .device = RETRO_DEVICE_JOYPAD, .index = 0, .id = b.nId, .description = b.szLabel});
   v.push_back({});  // the end of the list
   return v;
+}
+
+const retro_controller_info* RetroPadControllerInfo(const std::vector<RetroPadBinding>& Bindings) {
+  unsigned nPorts = 0;
+  for (const RetroPadBinding& b : Bindings) nPorts = std::max(nPorts, std::min(b.nPort + 1, kPorts));
+  return &kPortInfo[kPorts - nPorts];
 }

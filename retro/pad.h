@@ -19,5 +19,9 @@ struct RetroPadBinding {
 
 // The bindings for the active driver's input list, in list order.
 std::vector<RetroPadBinding> RetroPadBind();
+// The device kinds of the ports that the bindings use, for the frontend's
+// controller menu: the RetroPad, and the "6-button arcade stick" layout,
+// which has the same buttons. Ends with a zero entry; static data.
+const retro_controller_info* RetroPadControllerInfo(const std::vector<RetroPadBinding>& Bindings);
 // One descriptor per binding and a terminating zero entry; points at the labels.
 std::vector<retro_input_descriptor> RetroPadDescriptors(const std::vector<RetroPadBinding>& Bindings);

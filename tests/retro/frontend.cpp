@@ -48,6 +48,8 @@ RetroFrontend::RetroFrontend(const char* szCore) {
   QUARNEL_RESOLVE(unload_game);
   QUARNEL_RESOLVE(get_memory_data);
   QUARNEL_RESOLVE(get_memory_size);
+  QUARNEL_RESOLVE(cheat_reset);
+  QUARNEL_RESOLVE(cheat_set);
 #undef QUARNEL_RESOLVE
   if (!b || api.api_version() != RETRO_API_VERSION) return;
   pCurrent = this;
@@ -113,6 +115,25 @@ bool RetroFrontend::Environment(unsigned nCmd, void* pData) {
     case RETRO_ENVIRONMENT_SET_MESSAGE:
       f.Messages.push_back(static_cast<const retro_message*>(pData)->msg);
       return true;
+    case RETRO_ENVIRONMENT_SET_MESSAGE_EXT:
+      if (!f.bMessageExt) return false;
+      f.Messages.push_back(static_cast<const retro_message_ext*>(pData)->msg);
+      return true;
+    case RETRO_ENVIRONMENT_SET_MEMORY_MAPS: {
+      const auto* m = static_cast<const retro_memory_map*>(pData);
+      f.MemoryMap.assign(m->descriptors, m->descriptors + m->num_descriptors);
+      return true;
+    }
+    case RETRO_ENVIRONMENT_SET_SUPPORT_ACHIEVEMENTS:
+      f.bAchievements = *static_cast<const bool*>(pData);
+      return true;
+    case RETRO_ENVIRONMENT_SET_CONTROLLER_INFO:
+      f.PortDevices.clear();
+      for (const auto* c = static_cast<const retro_controller_info*>(pData); c->types; c++) {
+        f.PortDevices.emplace_back();
+        for (unsigned k = 0; k < c->num_types; k++) f.PortDevices.back().push_back(c->types[k].desc);
+      }
+      return true;
     case RETRO_ENVIRONMENT_GET_CORE_OPTIONS_VERSION:
       *static_cast<unsigned*>(pData) = f.nOptionsVersion;
       return true;
@@ -121,8 +142,16 @@ bool RetroFrontend::Environment(unsigned nCmd, void* pData) {
       const auto* o = static_cast<const retro_core_options_v2*>(pData);
       f.OptionDefaults.clear();
       f.OptionChoices.clear();
+      f.OptionCategory.clear();
+      f.OptionDesc.clear();
+      f.OptionInfo.clear();
+      f.Categories.clear();
+      for (const retro_core_option_v2_category* c = o->categories; c && c->key; c++) f.Categories.push_back(c->key);
       for (const retro_core_option_v2_definition* d = o->definitions; d->key; d++) {
         f.OptionDefaults[d->key] = d->default_value ? d->default_value : "";
+        f.OptionCategory[d->key] = d->category_key ? d->category_key : "";
+        f.OptionDesc[d->key] = d->desc_categorized ? d->desc_categorized : d->desc;
+        f.OptionInfo[d->key] = d->info ? d->info : "";
         for (const retro_core_option_value* v = d->values; v->value; v++) f.OptionChoices[d->key].push_back(v->value);
       }
       return true;
@@ -185,6 +214,8 @@ void RetroFrontend::Video(const void* pData, unsigned nWidth, unsigned nHeight, 
   RetroFrontend& f = *pCurrent;
   if (!pData) return;  // a dupe: the last picture stands
   f.nFramesDrawn++;
+  f.pLastPicture = pData;
+  f.nLastPitch = nPitch;
   if (!f.bKeep) return;
   f.nWidth = nWidth;
   f.nHeight = nHeight;

@@ -35,11 +35,19 @@ class RetroFrontend {
   bool bVideo = true;                               // GET_AUDIO_VIDEO_ENABLE bit 0
   bool bKeep = true;  // keep the picture and sound and their CRCs (off: only count frames)
   unsigned nOptionsVersion = 2;                     // GET_CORE_OPTIONS_VERSION
+  bool bMessageExt = true;                          // SET_MESSAGE_EXT understood
   std::vector<std::string> Log, Messages;
   std::vector<retro_input_descriptor> Descriptors;  // labels copied into DescriptorLabels
   std::vector<std::string> DescriptorLabels;
   std::map<std::string, std::string> OptionDefaults;
   std::map<std::string, std::vector<std::string>> OptionChoices;
+  std::map<std::string, std::string> OptionCategory, OptionDesc, OptionInfo;  // version 2: by key
+  std::vector<std::string> Categories;                                        // their keys
+  std::vector<retro_memory_descriptor> MemoryMap;
+  bool bAchievements = false;
+  std::vector<std::vector<std::string>> PortDevices;  // SET_CONTROLLER_INFO: each port's device names
+  const void* pLastPicture = nullptr;                 // as the core handed it
+  size_t nLastPitch = 0;
   retro_system_av_info AvInfo{};
   unsigned nWidth = 0, nHeight = 0;
   int nFramesDrawn = 0;  // frames whose picture the core sent (not a dupe)
@@ -68,6 +76,8 @@ class RetroFrontend {
     void (*unload_game)();
     void* (*get_memory_data)(unsigned);
     size_t (*get_memory_size)(unsigned);
+    void (*cheat_reset)();
+    void (*cheat_set)(unsigned, bool, const char*);
   } api{};
 
  private:

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,8 +127,8 @@ TEST_F(RetroCore, OptionsReachAnOlderFrontendAsVariables) {
     std::vector<std::string> Got = f.OptionChoices["quarnel_game"];  // variables list the default first
     std::sort(Got.begin(), Got.end());
     EXPECT_EQ(Got, (std::vector<std::string>{"daimakai", "ghouls", "ghoulsu"})) << "version " << nVersion;
-    EXPECT_EQ(f.OptionChoices["quarnel_dip_c_8"].size(), 2u) << "version " << nVersion;
-    EXPECT_EQ(f.OptionChoices["quarnel_p1_diagonals_ok"].size(), 2u) << "version " << nVersion;
+    EXPECT_EQ(f.OptionChoices["quarnel_ghouls_flip_screen"].size(), 2u) << "version " << nVersion;
+    EXPECT_EQ(f.OptionChoices["quarnel_ghouls_p1_diagonals_ok"].size(), 2u) << "version " << nVersion;
   }
 }
 
@@ -300,6 +301,125 @@ TEST_F(RetroCore, ResetIsTheBoardsResetForOneFrame) {
     Core.push_back(f.Run());
   }
   EXPECT_EQ(Core, QuarnelRunHashes("--game ffight --frames 180 --input 140:Reset"));
+}
+
+// The frontend keeps one options file for the core: two games loaded one
+// after the other share only the general options, and a variant chosen in
+// "Game variant" brings its own switches with its own defaults.
+TEST_F(RetroCore, EachGameHasItsOwnSwitches) {
+  auto GameKeys = [this](const std::string& sGame) {
+    std::set<std::string> s;
+    for (const auto& [sKey, sDefault] : f.OptionDefaults) {
+      if (sKey.rfind("quarnel_", 0) != 0) ADD_FAILURE() << sKey;
+      if (sKey.rfind("quarnel_" + sGame + "_", 0) == 0) s.insert(sKey);
+    }
+    return s;
+  };
+  Load("ffight");
+  const std::set<std::string> Ffight = GameKeys("ffight");
+  EXPECT_EQ(f.OptionCategory["quarnel_ffight_coin_a"], "dip_a");
+  EXPECT_EQ(f.OptionDesc["quarnel_ffight_coin_a"], "Coin A");
+  EXPECT_NE(f.OptionInfo["quarnel_ffight_coin_a"].find("SW(A):1"), std::string::npos);
+  for (const char* szCategory : {"game", "sound", "dip_a", "dip_b", "dip_c"})
+    EXPECT_NE(std::find(f.Categories.begin(), f.Categories.end(), szCategory), f.Categories.end()) << szCategory;
+  for (const auto& [sKey, sCategory] : f.OptionCategory) EXPECT_FALSE(sCategory.empty()) << sKey;
+
+  Load("ghouls");
+  const std::set<std::string> Ghouls = GameKeys("ghouls");
+  EXPECT_GT(Ffight.size(), 10u);
+  EXPECT_GT(Ghouls.size(), 10u);
+  EXPECT_EQ(f.OptionDefaults.size(), Ghouls.size() + 3) << "its own options and the three general ones only";
+  EXPECT_EQ(f.OptionDefaults["quarnel_ghouls_lives"], "3");
+
+  f.OptionValues = {{"quarnel_game", "daimakai"}};
+  Load("ghouls");
+  EXPECT_TRUE(GameKeys("ghouls").empty()) << "nothing of the zip's own game";
+  EXPECT_EQ(GameKeys("daimakai").size(), Ghouls.size());
+  EXPECT_EQ(f.OptionDefaults["quarnel_game"], "ghouls");
+  EXPECT_EQ(f.OptionDefaults["quarnel_daimakai_difficulty"], "4 (Normal)") << "daimakai's own default";
+}
+
+// The picture handed to the frontend stays as it was while the next frame is
+// drawn: the frontend may still be reading it (a screenshot).
+TEST_F(RetroCore, AHandedPictureIsNotDrawnInto) {
+  Load("ffight");
+  for (int n = 0; n < 120; n++) f.Run();
+  const size_t nBytes = static_cast<size_t>(f.nHeight) * f.nLastPitch;
+  int nChanged = 0;
+  for (int n = 0; n < 30; n++) {
+    const auto* pHanded = static_cast<const std::uint8_t*>(f.pLastPicture);
+    const std::vector<std::uint8_t> Was(pHanded, pHanded + nBytes);
+    const std::vector<std::uint32_t> Previous = f.Picture;
+    f.Run();
+    EXPECT_NE(f.pLastPicture, pHanded) << "frame " << n;
+    EXPECT_EQ(std::memcmp(pHanded, Was.data(), nBytes), 0) << "frame " << n;
+    EXPECT_EQ(std::memcmp(Was.data(), Previous.data(), nBytes), 0);
+    nChanged += f.Picture != Previous;
+  }
+  EXPECT_GT(nChanged, 10) << "the demo moves";
+  // A frame not drawn hands nothing new (a dupe), and the next drawn one follows on.
+  const RetroFrameHash Drawn = f.Run();
+  f.bVideo = false;
+  EXPECT_EQ(f.Run().nPicture, Drawn.nPicture);
+  f.bVideo = true;
+  f.Run();
+}
+
+// Work RAM in the memory map with achievements declared; cheats write it
+// before every frame.
+TEST_F(RetroCore, MemoryMapAndCheats) {
+  Load("ffight");
+  ASSERT_EQ(f.MemoryMap.size(), 1u);
+  auto* pRam = static_cast<std::uint8_t*>(f.api.get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
+  EXPECT_EQ(f.MemoryMap[0].ptr, pRam);
+  EXPECT_EQ(f.MemoryMap[0].start, 0xFF0000u);
+  EXPECT_EQ(f.MemoryMap[0].len, 0x10000u);
+  EXPECT_TRUE(f.MemoryMap[0].flags & RETRO_MEMDESC_SYSTEM_RAM);
+  EXPECT_TRUE(f.bAchievements);
+  ASSERT_EQ(f.PortDevices.size(), 2u);
+  EXPECT_EQ(f.PortDevices[0], (std::vector<std::string>{"RetroPad", "6-button arcade stick"}));
+
+  for (int n = 0; n < 60; n++) f.Run();
+  f.Log.clear();
+  // 68000 bytes FFF000, FFF001 and the word at FFF010; a bad code beside them is refused alone.
+  f.api.cheat_set(0, true, "FFF000:5A + FFF001:a5+FFF010:1234");
+  f.api.cheat_set(1, true, "1000:01+FFF020:100G+FFF003:1234+FFF004:77");
+  f.Run();
+  // Host-order words: the 68000 byte a is host byte a XOR 1.
+  EXPECT_EQ(pRam[0xF001], 0x5A);
+  EXPECT_EQ(pRam[0xF000], 0xA5);
+  std::uint16_t w;
+  std::memcpy(&w, pRam + 0xF010, 2);
+  EXPECT_EQ(w, 0x1234);
+  EXPECT_EQ(pRam[0xF005], 0x77);
+  std::string sLog;
+  for (const std::string& l : f.Log) sLog += l;
+  for (const char* szBad : {"\"1000:01\"", "\"FFF020:100G\"", "\"FFF003:1234\""})
+    EXPECT_NE(sLog.find(szBad), std::string::npos) << szBad << " in " << sLog;
+  EXPECT_EQ(sLog.find("FFF004"), std::string::npos) << sLog;
+
+  // Written again each frame while enabled; no longer once disabled or reset.
+  pRam[0xF001] = 0;
+  f.Run();
+  EXPECT_EQ(pRam[0xF001], 0x5A);
+  f.api.cheat_set(0, false, "");
+  f.api.cheat_reset();
+  pRam[0xF001] = 0;
+  pRam[0xF005] = 0;
+  f.Run();
+  EXPECT_EQ(pRam[0xF001], 0);
+  EXPECT_EQ(pRam[0xF005], 0);
+}
+
+// Errors reach the screen through the newer message call, else the older one.
+TEST_F(RetroCore, ErrorsReachTheScreenOnEitherMessageCall) {
+  for (bool bExt : {true, false}) {
+    f.bMessageExt = bExt;
+    f.Messages.clear();
+    EXPECT_FALSE(f.Load(kRoms + "nosuchgame.zip"));
+    ASSERT_EQ(f.Messages.size(), 1u) << bExt;
+    EXPECT_EQ(f.Messages[0], "No game of Quarnel uses nosuchgame.zip.");
+  }
 }
 
 // Sets under today's names (stand-ins of the right names, lengths and CRCs),

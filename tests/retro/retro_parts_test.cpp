@@ -4,8 +4,10 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 
+#include "cheats.h"
 #include "cps.h"
 #include "content.h"
 #include "options.h"
@@ -136,42 +138,173 @@ bool Env(unsigned nCmd, void* pData) {
   return true;
 }
 
-TEST_F(RetroParts, SettingsBecomeOptionsWithTheirDefaults) {
-  const u32 nSf2ce = Game("sf2ce");
-  const u8 nSpeed = nSf2ceSpeed;
-  CpsDipA = 0x05;
-  CpsDipB = 0x80;
-  const std::vector<RetroOption> v = RetroOptionsMake({Game("sf2ce"), Game("sf2t")}, nSf2ce);
-  std::map<std::string, const RetroOption*> byKey;
-  for (const RetroOption& o : v) byKey[o.sKey] = &o;
-  ASSERT_TRUE(byKey.count("quarnel_game"));
-  EXPECT_EQ(byKey["quarnel_game"]->sDefault, "sf2ce");
-  EXPECT_EQ(byKey["quarnel_game"]->Values.size(), 2u);
-  EXPECT_EQ(byKey["quarnel_sample_rate"]->sDefault, "44100");
-  const std::map<std::string, std::string> defaults = {
-      {"quarnel_dip_a_1", "on"},  {"quarnel_dip_a_2", "off"}, {"quarnel_dip_a_3", "on"},
-      {"quarnel_dip_b_8", "on"},  {"quarnel_dip_c_1", "off"}, {"quarnel_cpu_speed_mhz", std::to_string(nSpeed)},
-  };
-  for (const auto& [sKey, sDefault] : defaults) {
-    ASSERT_TRUE(byKey.count(sKey)) << sKey;
-    EXPECT_EQ(byKey[sKey]->sDefault, sDefault) << sKey;
-  }
-  EXPECT_EQ(byKey["quarnel_dip_a_1"]->sDesc, "Dip A switch 1");
+// The options of the active game by key.
+std::map<std::string, RetroOption> OptionsByKey(const std::vector<RetroOption>& v) {
+  std::map<std::string, RetroOption> m;
+  for (const RetroOption& o : v) m[o.sKey] = o;
+  return m;
+}
 
-  gValues = {{"quarnel_dip_a_1", "off"}, {"quarnel_dip_a_2", "on"}, {"quarnel_dip_b_8", "off"},
-             {"quarnel_cpu_speed_mhz", "12"}, {"quarnel_sound_codes", "1"}};
+TEST_F(RetroParts, SettingsBecomeOptionsWithTheirDefaults) {
+  const std::vector<u32> Variants = {Game("sf2ce"), Game("sf2t")};
+  const u32 nSf2ce = nMorvDrvActive = Variants[0];
+  const u8 nSpeed = nSf2ceSpeed;
+  std::vector<RetroOption> v = RetroOptionsMake(Variants, nSf2ce);
+  std::map<std::string, RetroOption> byKey = OptionsByKey(v);
+  EXPECT_EQ(byKey["quarnel_game"].sDefault, "sf2ce");
+  EXPECT_EQ(byKey["quarnel_game"].Values.size(), 2u);
+  EXPECT_EQ(byKey["quarnel_sample_rate"].sDefault, "44100");
+  ASSERT_TRUE(byKey.count("quarnel_sf2ce_cpu_speed_mhz"));
+  EXPECT_EQ(byKey["quarnel_sf2ce_cpu_speed_mhz"].sDefault, std::to_string(nSpeed));
+  EXPECT_EQ(byKey["quarnel_sf2ce_cpu_speed_mhz"].sCategory, "game");
+
+  gValues = {{"quarnel_sf2ce_cpu_speed_mhz", "12"}, {"quarnel_sound_codes", "1"}};
   RetroOptionsApply(Env, v);
-  EXPECT_EQ(CpsDipA, 0x06);
-  EXPECT_EQ(CpsDipB, 0x00);
   EXPECT_EQ(nSf2ceSpeed, 12);
   EXPECT_EQ(nMorvSoundChoice, 1);
-  gValues = {{"quarnel_cpu_speed_mhz", "300"}, {"quarnel_sound_codes", "7"}};  // not offered: ignored
+  gValues = {{"quarnel_sf2ce_cpu_speed_mhz", "300"}, {"quarnel_sound_codes", "7"}};  // not offered: ignored
   RetroOptionsApply(Env, v);
   EXPECT_EQ(nSf2ceSpeed, 12);
   EXPECT_EQ(nMorvSoundChoice, 1);
   nSf2ceSpeed = nSpeed;
   nMorvSoundChoice = 3;
-  CpsDipA = CpsDipB = 0;
+}
+
+// One option per switch, named as the catalogue names it, in its bank's
+// category, the game's short name in the key.
+TEST_F(RetroParts, DipSwitchesBecomeOptionsByName) {
+  nMorvDrvActive = Game("ffight");
+  CpsDipA = 0x00;
+  CpsDipB = 0x03;
+  CpsDipC = 0x60;
+  std::map<std::string, RetroOption> byKey = OptionsByKey(RetroOptionsMake({nMorvDrvActive}, nMorvDrvActive));
+  struct Case {
+    const char *szKey, *szDesc, *szCategory, *szDefault, *szLocation;
+  };
+  const Case cases[] = {
+      {"quarnel_ffight_coin_a", "Coin A (Dip A)", "dip_a", "1 Coin/1 Credit", "SW(A):1,SW(A):2,SW(A):3"},
+      {"quarnel_ffight_unused_a8", "Unused (Dip A)", "dip_a", "Off", "SW(A):8"},
+      {"quarnel_ffight_unused_b8", "Unused (Dip B)", "dip_b", "Off", "SW(B):8"},
+      {"quarnel_ffight_lives", "Lives (Dip C)", "dip_c", "2", "SW(C):1,SW(C):2"},
+      {"quarnel_ffight_flip_screen", "Flip Screen (Dip C)", "dip_c", "Off", "SW(C):5"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(byKey.count(c.szKey)) << c.szKey;
+    const RetroOption& o = byKey[c.szKey];
+    EXPECT_EQ(o.sDesc, c.szDesc);
+    EXPECT_EQ(o.sCategory, c.szCategory) << c.szKey;
+    EXPECT_EQ(o.sDefault, c.szDefault) << c.szKey;
+    EXPECT_NE(o.sInfo.find(std::string("Switches ") + c.szLocation + "."), std::string::npos) << o.sInfo;
+  }
+  EXPECT_NE(byKey["quarnel_ffight_coin_a"].sInfo.find("Factory setting: 1 Coin/1 Credit."), std::string::npos);
+  EXPECT_FALSE(byKey.count("quarnel_ffight_dip_a")) << "the banks are switches, not numbers";
+}
+
+// Every value of every switch option of every game writes the bits that the
+// game table gives that setting, and only those.
+TEST_F(RetroParts, EverySwitchOptionReachesItsBits) {
+  for (u32 g = 0; g < nMorvDrvTotal; g++) {
+    nMorvDrvActive = g;
+    CpsDipA = CpsDipB = CpsDipC = 0;
+    std::vector<RetroOption> v = RetroOptionsMake({g}, g);
+    MorvDipSwitch s{};
+    u32 nSwitch = 0;
+    for (RetroOption& o : v) {
+      if (!o.nMask) continue;
+      ASSERT_EQ(MorvDrvDipInfo(&s, nSwitch++), 0) << Name(g) << " " << o.sKey;
+      ASSERT_EQ(o.nMask, s.nMask);
+      for (u8 nOthers : {u8{0x00}, u8{0xFF}})
+        for (u32 k = 0; k < s.nSettings; k++) {
+          *o.pSetting = nOthers;
+          gValues = {{o.sKey, s.pSetting[k].szName}};
+          RetroOptionsApply(Env, v);
+          EXPECT_EQ(*o.pSetting, MorvDipWith(s, nOthers, k)) << Name(g) << " " << o.sKey << " " << s.pSetting[k].szName;
+        }
+    }
+    EXPECT_EQ(MorvDrvDipInfo(&s, nSwitch), 1) << Name(g) << ": a switch without an option";
+  }
+  gValues.clear();
+  CpsDipA = CpsDipB = CpsDipC = 0;
+}
+
+// The frontend keeps one options file for the core: no game's own key is
+// another game's.
+TEST_F(RetroParts, NoTwoGamesShareAGameOption) {
+  std::map<std::string, std::string> Owner;
+  for (u32 g = 0; g < nMorvDrvTotal; g++) {
+    nMorvDrvActive = g;
+    std::set<std::string> Mine;
+    for (const RetroOption& o : RetroOptionsMake({g}, g)) {
+      EXPECT_TRUE(Mine.insert(o.sKey).second) << Name(g) << ": " << o.sKey << " twice";
+      if (!o.pSetting) continue;  // the general ones
+      EXPECT_EQ(o.sKey.rfind("quarnel_" + Name(g) + "_", 0), 0u) << o.sKey;
+      const auto [it, bNew] = Owner.emplace(o.sKey, Name(g));
+      EXPECT_TRUE(bNew) << o.sKey << " of " << Name(g) << " and " << it->second;
+    }
+  }
+  nMorvDrvActive = Game("megaman");
+  size_t nSwitches = 0;
+  for (const RetroOption& o : RetroOptionsMake({nMorvDrvActive}, nMorvDrvActive)) nSwitches += o.nMask != 0;
+  EXPECT_EQ(nSwitches, 17u) << "Mega Man's switches as the catalogue lists them";
+}
+
+// Where two switches overlap (ghoulsu's armour and bonus), bits that no
+// setting names are offered as they are, and the switch changed last holds.
+TEST_F(RetroParts, OverlappingSwitchesKeepTheLastChange) {
+  nMorvDrvActive = Game("ghoulsu");
+  CpsDipB = 0x03;
+  std::vector<RetroOption> v = RetroOptionsMake({nMorvDrvActive}, nMorvDrvActive);
+  const RetroOption* pArmour = nullptr;
+  const RetroOption* pBonus = nullptr;
+  for (const RetroOption& o : v) {
+    if (o.sKey == "quarnel_ghoulsu_armor_on_new_life") pArmour = &o;
+    if (o.sKey == "quarnel_ghoulsu_bonus_life") pBonus = &o;
+  }
+  ASSERT_TRUE(pArmour && pBonus);
+  ASSERT_EQ(pArmour->sDefault.rfind("bits 0x", 0), 0u) << pArmour->sDefault;
+  EXPECT_EQ(pArmour->Values.front().first, pArmour->sDefault);
+  gValues = {{pArmour->sKey, pArmour->sDefault}, {pBonus->sKey, pBonus->sDefault}};
+  RetroOptionsApply(Env, v);
+  EXPECT_EQ(CpsDipB, 0x03) << "the defaults leave the byte as it is";
+  const std::string sArmour = pArmour->Values.back().first;
+  gValues[pArmour->sKey] = sArmour;
+  RetroOptionsApply(Env, v);
+  const u8 nAfter = CpsDipB;
+  EXPECT_EQ(nAfter & pArmour->nMask, pArmour->Bits.back());
+  RetroOptionsApply(Env, v);  // nothing changed: the bonus switch does not write back
+  EXPECT_EQ(CpsDipB, nAfter);
+  gValues.clear();
+  CpsDipB = 0;
+}
+
+// Cheat lines: the good codes are kept, each bad one refused on its own.
+TEST_F(RetroParts, CheatCodesOfALine) {
+  struct Case {
+    const char* szLine;
+    size_t nKept;
+    std::vector<std::string> Refused;
+  };
+  const Case cases[] = {
+      {"FF0000:01", 1, {}},
+      {" ff1234:ab + FF1236:0102 ", 2, {}},
+      {"FFFFFF:01+FFFFFE:FFFF", 2, {}},               // the last byte and the last word
+      {"FFFFFF:0102", 0, {"FFFFFF:0102"}},             // a word at an odd address
+      {"FEFFFF:01+1000000:01", 0, {"FEFFFF:01", "1000000:01"}},  // outside work RAM
+      {"FF0000:12345+FF0000+:01+FF0000:-1", 0, {"FF0000:12345", "FF0000", ":01", "FF0000:-1"}},
+      {"FF0000:01++FF0002:02", 2, {""}},
+      {"", 0, {}},
+      {nullptr, 0, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> Refused;
+    EXPECT_EQ(RetroCheatParse(c.szLine, 0xFF0000, 0x10000, &Refused).size(), c.nKept) << (c.szLine ? c.szLine : "null");
+    EXPECT_EQ(Refused, c.Refused) << (c.szLine ? c.szLine : "null");
+  }
+  const std::vector<RetroCheatWrite> w = RetroCheatParse("FF0003:7F+FF0004:BEEF", 0xFF0000, 0x10000, nullptr);
+  ASSERT_EQ(w.size(), 2u);
+  EXPECT_FALSE(w[0].bWord);
+  EXPECT_TRUE(w[1].bWord);
+  EXPECT_EQ(w[1].nValue, 0xBEEF);
 }
 
 }  // namespace
