@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "audio/dsound.h"
 #include "common/config.h"
@@ -93,12 +97,63 @@ int AppSetWorkingDir(const char* szCmd) {
 
 static void Usage() {
   std::printf(
-      "Usage: quarnel [--rompath DIR] [--game SHORTNAME]\n"
+      "Usage: quarnel [--rompath DIR] [--game SHORTNAME] [--folder DIR]\n"
       "  --rompath DIR      folder of the game zips (the setting szAppRomPath)\n"
       "  --game SHORTNAME   start that game at once, e.g. ffight\n"
       "  --fps              at the end, print the frames run and the frame rate\n"
+      "  --folder DIR       keep cfg/, roms/ and state/ in DIR (made when missing)\n"
       "Settings live in cfg/quarnel.ini in the program's folder when it is started\n"
       "through a path (such as build/quarnel), else in the working folder.\n");
+}
+
+std::string AppFolderEnter(const char* szFolder) {
+  std::error_code ec;
+  std::filesystem::create_directories(szFolder, ec);
+  if (!ec && chdir(szFolder) != 0) ec.assign(errno, std::generic_category());
+  return ec ? AppPathAbsolute(szFolder) + ": " + ec.message() + "\n" : std::string();
+}
+
+std::string AppFoldersMake() {
+  std::string sReport;
+  auto Fail = [&sReport](const char* szFolder, int nErr) {
+    sReport += AppPathAbsolute(szFolder) + ": " + std::strerror(nErr) + "\n";
+  };
+  // ROMs are only read: their folder may sit on a read-only medium.
+  static const struct { const char* szName; bool bWrite; } kFolders[] = {
+      {"roms", false}, {"cfg", true}, {"state", true}};
+  for (const auto& f : kFolders) {
+    struct stat st{};
+    if (mkdir(f.szName, 0777) != 0 && errno != EEXIST)
+      Fail(f.szName, errno);
+    else if (stat(f.szName, &st) != 0 || !S_ISDIR(st.st_mode))
+      Fail(f.szName, ENOTDIR);
+    else if (f.bWrite && access(f.szName, W_OK | X_OK) != 0)
+      Fail(f.szName, errno);
+  }
+  return sReport;
+}
+
+std::string AppRomFolderRefusal(const char* szFolder) {
+  struct stat st{};
+  // An empty setting is the working folder.
+  const std::string sNative = szFolder && *szFolder ? AppPathNative(szFolder) : ".";
+  if (stat(sNative.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+  std::string sFolder = AppPathAbsolute(szFolder ? szFolder : "");
+  if (sFolder.size() > 1 && sFolder.back() == '/') sFolder.pop_back();
+  return "The ROM folder " + sFolder + " does not exist";
+}
+
+int AppRomFolderSet(const char* szFolder) {
+  const std::string sRefusal = AppRomFolderRefusal(szFolder);
+  if (!sRefusal.empty()) {
+    AppMessageBox(sRefusal.c_str(), true);
+    return 1;
+  }
+  std::snprintf(szAppRomPath, sizeof szAppRomPath, "%s", szFolder);
+  size_t n = std::strlen(szAppRomPath);
+  if (n && szAppRomPath[n - 1] != '/' && szAppRomPath[n - 1] != '\\' && n + 1 < sizeof szAppRomPath)
+    std::strcat(szAppRomPath, "/");
+  return 0;
 }
 
 int AppInit() {
@@ -145,11 +200,13 @@ int AppEntry(int argc, char** argv) {
   std::string sCmd = AppCommandLine(argc, argv);
   const char* szRomPath = nullptr;
   const char* szGame = nullptr;
+  const char* szFolder = nullptr;
   bool bFps = false;
-  enum : int { kRomPath = 0x100, kGame, kFps };
+  enum : int { kRomPath = 0x100, kGame, kFolder, kFps };
   static const option kOptions[] = {
       {"rompath", required_argument, nullptr, kRomPath},
       {"game", required_argument, nullptr, kGame},
+      {"folder", required_argument, nullptr, kFolder},
       {"fps", no_argument, nullptr, kFps},
       {"help", no_argument, nullptr, 'h'},
       {nullptr, 0, nullptr, 0},
@@ -167,6 +224,8 @@ int AppEntry(int argc, char** argv) {
       szRomPath = optarg;
     } else if (c == kGame) {
       szGame = optarg;
+    } else if (c == kFolder) {
+      szFolder = optarg;
     } else if (c == kFps) {
       bFps = true;
     } else {
@@ -183,26 +242,45 @@ int AppEntry(int argc, char** argv) {
     Usage();
     return 1;
   }
-  // A relative --rompath names a folder of the folder the program was started in.
-  std::string sRomPath = szRomPath ? szRomPath : "";
+  // A relative --rompath (or --folder) names a folder of the folder the program was started in.
   char szStart[4096];
-  bool bStart = getcwd(szStart, sizeof szStart) != nullptr;
-  if (AppSetWorkingDir(sCmd.c_str()) == 0 && bStart && szRomPath && szRomPath[0] != '/')
-    sRomPath = std::string(szStart) + "/" + szRomPath;
+  const bool bStart = getcwd(szStart, sizeof szStart) != nullptr;
+  auto FromStart = [&](const char* sz) {
+    return sz[0] == '/' || !bStart ? std::string(sz) : std::string(szStart) + "/" + sz;
+  };
+  std::vector<std::string> boxes;  // said once the window is there
+  std::string sFolders;
+  bool bMoved = false;  // the working folder is no longer the one started in
+  if (szFolder) {
+    // A folder of its own (the menu's launcher gives one). Without it nothing
+    // is made in the folder the program was started in.
+    sFolders = AppFolderEnter(FromStart(szFolder).c_str());
+    bMoved = sFolders.empty();
+  } else {
+    bMoved = AppSetWorkingDir(sCmd.c_str()) == 0;
+  }
   AppVersionInit();
-  for (const char* d : {"roms", "cfg", "state"}) mkdir(d, 0777);
+  if (sFolders.empty()) sFolders = AppFoldersMake();
+  if (!sFolders.empty())
+    boxes.push_back("Quarnel cannot make or write its folders, so what belongs in them is not kept:\n" +
+                    sFolders);
   PlatInit();
   PlatRaisePriority();
   AppInstallHost();
   if (AppConfigRead()) AppConfigWrite();
   if (szRomPath) {
-    std::snprintf(szAppRomPath, sizeof szAppRomPath, "%s", sRomPath.c_str());
-    size_t n = std::strlen(szAppRomPath);
-    if (n && szAppRomPath[n - 1] != '/' && szAppRomPath[n - 1] != '\\' && n + 1 < sizeof szAppRomPath)
-      std::strcat(szAppRomPath, "/");
+    // A folder that is not there is refused and the setting kept.
+    const std::string sRomPath = bMoved ? FromStart(szRomPath) : std::string(szRomPath);
+    const std::string sRefusal = AppRomFolderRefusal(sRomPath.c_str());
+    if (sRefusal.empty())
+      AppRomFolderSet(sRomPath.c_str());
+    else
+      boxes.push_back(sRefusal);
   }
   MorvStartup();
-  if (AppInit() == 0) {
+  const bool bWindow = AppInit() == 0;
+  for (const std::string& sBox : boxes) AppMessageBox(sBox.c_str(), true);
+  if (bWindow) {
     if (szGame) {
       u32 i = 0;
       for (; i < nMorvDrvTotal; i++)

@@ -48,6 +48,19 @@ int AppInstallHost();
 std::string AppCommandLine(int argc, char** argv);
 // A command line that begins with a quoted path makes that path's folder the working folder.
 int AppSetWorkingDir(const char* szCommandLine);
+// Makes the folder (and those above it) when missing and works in it; else a
+// line "FOLDER: reason" with its absolute path, and the working folder stays.
+std::string AppFolderEnter(const char* szFolder);
+// Makes the folders roms/, cfg/ and state/ in the working folder; for each one
+// that cannot be made, or (cfg/ and state/) written, a line "FOLDER: reason"
+// with the folder's absolute path. Empty when all is well.
+std::string AppFoldersMake();
+// The ROM folder: AppRomFolderRefusal gives "The ROM folder FOLDER does not
+// exist" (absolute) for a folder that is not there, else nothing;
+// AppRomFolderSet shows that refusal and keeps the setting, or makes the
+// folder szAppRomPath (with its final "/"). 0 when set.
+std::string AppRomFolderRefusal(const char* szFolder);
+int AppRomFolderSet(const char* szFolder);
 int AppInit();   // window and devices; 1 when the window cannot be made
 int AppExit();
 int AppMainLoop();

@@ -58,6 +58,27 @@ std::string AppPathNative(const char* szPath) {
   return s;
 }
 
+std::string AppPathAbsolute(const char* szPath) {
+  const std::string sNative = AppPathNative(szPath);
+  std::string s;
+  if (sNative.empty() || sNative[0] != '/') {
+    char szCwd[4096];
+    if (!getcwd(szCwd, sizeof szCwd)) return sNative;
+    if (std::strcmp(szCwd, "/") != 0) s = szCwd;
+  }
+  // One "/" between the parts and none for ".": "roms/./a.zip" is "/cwd/roms/a.zip".
+  size_t i = 0;
+  while (i <= sNative.size()) {
+    size_t e = sNative.find('/', i);
+    if (e == std::string::npos) e = sNative.size();
+    const std::string sPart = sNative.substr(i, e - i);
+    if (!sPart.empty() && sPart != ".") s += "/" + sPart;
+    else if (e == sNative.size() && !sNative.empty() && sNative.back() == '/') s += "/";  // a folder keeps its final "/"
+    i = e + 1;
+  }
+  return s.empty() ? "/" : s;
+}
+
 const char* AppPathLeaf(const char* szPath) {
   const char* p = szPath;
   for (const char* q = szPath; *q; q++)

@@ -35,6 +35,10 @@ extern bool bGameRunning;
 // File names are written with "/" but may come from old files with "\":
 // both are folder separators here.
 std::string AppPathNative(const char* szPath);
+// The path as the messages name it: native separators, and a relative path
+// taken from the working folder ("." steps left out), so that it says where
+// the file is whatever folder the reader thinks of.
+std::string AppPathAbsolute(const char* szPath);
 // The name after the last "/" or "\".
 const char* AppPathLeaf(const char* szPath);
 // Opens a file for reading ("r" or "rb"). Only a regular file is opened: a

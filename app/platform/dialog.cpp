@@ -467,6 +467,9 @@ int PlatDialogModal(const PlatDialogDesc* pDesc, PlatDlgProc pProc, void* pUser)
   }
   std::vector<PlatMsg> held;  // thread messages that must outlive the modal loop
   while (!d->bEnded && PlatDialogAlive(d)) {
+    // The box in front keeps the keyboard: the window getting the focus back
+    // (at start-up, say) or a click beside the box must not take it away.
+    if (PlatFocusDialog() != d) PlatDialogSetFocus(d);
     PlatMsg m;
     if (!PlatPeekMessage(&m)) {
       PlatMsg idle;
@@ -483,8 +486,11 @@ int PlatDialogModal(const PlatDialogDesc* pDesc, PlatDlgProc pProc, void* pUser)
       case MSG_APP: held.push_back(m); break;
       case MSG_KEYDOWN:
       case MSG_KEYUP:
-        if (m.pDialog == d) PlatIsDialogMessage(d, m);
-        break;  // the owner is disabled while the box runs
+        // Every key is the box's, whatever had the keyboard when it was pressed;
+        // the owner is disabled while the box runs.
+        m.pDialog = d;
+        PlatIsDialogMessage(d, m);
+        break;
       case MSG_DIALOG:
         if (m.pDialog == d) Deliver(m);
         break;

@@ -18,7 +18,8 @@ int nDtoImagePitch = 0, nDtoWidth = 0, nDtoHeight = 0, nDtoDepth = 0, nDtoBpp = 
 bool bDtoScan = false;
 u32 nDtoHalfMask = 0;
 
-static const VidOutput dtoOutput = {DtoInit, DtoExit, DtoFrame, DtoPaint, DtoImage};
+static const VidOutput dtoOutput = {.Init = DtoInit, .Exit = DtoExit, .Frame = DtoFrame, .Paint = DtoPaint,
+                                    .Image = DtoImage};
 static const VidOutput* const vidOutputs[] = {&dtoOutput};
 int nVidSelect = 0;
 

@@ -46,12 +46,13 @@ void Nothing() {}
 void NothingJ(int) {}
 bool Changed() { return Fake.bChanged; }
 bool Focus() { return Fake.bFocus; }
+const char* JoyName(int j) { return j == 0 ? "Fake Pad" : ""; }  // the first joystick has a name
 
 }  // namespace
 
 const DinpHost FakeDinpHost = {.Open = Open, .Close = Close, .KeyboardRead = KeyboardRead, .KeyboardAcquire = Nothing,
                                .JoyPoll = JoyPoll, .JoyRead = JoyRead, .JoyAcquire = NothingJ, .Changed = Changed,
-                               .Focus = Focus};
+                               .Focus = Focus, .Refresh = nullptr, .JoyName = JoyName};
 
 void FakeOpen(int nJoy) {
   Fake = FakeHost{};

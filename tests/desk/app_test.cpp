@@ -211,7 +211,7 @@ TEST_F(AppTest, BadCommandLinesAreRefusedBeforeStarting) {
     EXPECT_EQ(AppEntry(static_cast<int>(argv.size() - 1), argv.data()), 1);
     const std::string sOut = testing::internal::GetCapturedStdout();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.szMessage);
-    EXPECT_EQ(sOut.rfind("Usage: quarnel [--rompath DIR] [--game SHORTNAME]\n", 0), 0u);
+    EXPECT_EQ(sOut.rfind("Usage: quarnel [--rompath DIR] [--game SHORTNAME] [--folder DIR]\n", 0), 0u);
   }
   char szNow[4096];
   ASSERT_NE(getcwd(szNow, sizeof szNow), nullptr);
@@ -252,6 +252,76 @@ TEST_F(AppTest, ProgramStartedThroughAPathWorksInItsOwnFolder) {
     EXPECT_EQ(std::filesystem::path(szNow), std::filesystem::path(c.sFolder));
   }
   ASSERT_EQ(chdir(szWas), 0);
+  std::filesystem::remove_all(dir);
+}
+
+// --folder: the folder is made (with those above it) and the program works
+// there; one that cannot be made is reported with its absolute path and the
+// reason, and nothing is made where the program was started.
+TEST_F(AppTest, AFolderOfItsOwnIsMadeOrItsFailureReported) {
+  const std::filesystem::path was = std::filesystem::current_path();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("quarnel-own" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "file") << "in the way";
+  struct Case {
+    std::string sFolder;  // as given, from dir
+    std::string sReport;  // "" when the folder is used
+    std::filesystem::path works;
+  } cases[] = {
+      {"data/share/quarnel", "", dir / "data/share/quarnel"},
+      {(dir / "abs").string(), "", dir / "abs"},
+      {"data/share/quarnel", "", dir / "data/share/quarnel"},  // already there
+      {"file/quarnel", (dir / "file/quarnel").string() + ": Not a directory\n", dir},
+      {"file", (dir / "file").string() + ": Not a directory\n", dir},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sFolder);
+    std::filesystem::current_path(dir);
+    EXPECT_EQ(AppFolderEnter(c.sFolder.c_str()), c.sReport);
+    EXPECT_EQ(std::filesystem::current_path(), c.works);
+  }
+  // In the folder, roms/, cfg/ and state/ are made; a file where one belongs is named.
+  std::filesystem::current_path(dir / "abs");
+  EXPECT_EQ(AppFoldersMake(), "");
+  for (const char* sz : {"roms", "cfg", "state"}) EXPECT_TRUE(std::filesystem::is_directory(sz)) << sz;
+  std::filesystem::remove("state");
+  std::ofstream("state") << "in the way";
+  EXPECT_EQ(AppFoldersMake(), (dir / "abs/state").string() + ": Not a directory\n");
+  std::filesystem::current_path(was);
+  std::filesystem::remove_all(dir);
+}
+
+// A ROM folder that is not there is refused, named absolutely, and the
+// setting keeps its value; one that is there is kept with its final "/".
+TEST_F(AppTest, AMissingRomFolderIsRefusedAndNotKept) {
+  const std::filesystem::path was = std::filesystem::current_path();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("quarnel-roms" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir / "zips");
+  std::ofstream(dir / "file") << "not a folder";
+  std::filesystem::current_path(dir);
+  struct Case {
+    const char* szFolder;
+    std::string sRefusal;
+    const char* szSetting;  // szAppRomPath afterwards
+  } cases[] = {
+      {"zips", "", "zips/"},
+      {"zips/", "", "zips/"},
+      {"", "", ""},
+      {"gone/", "The ROM folder " + (dir / "gone").string() + " does not exist", "roms/"},
+      {"./zips/../gone", "The ROM folder " + (dir / "zips/../gone").string() + " does not exist", "roms/"},
+      {"file", "The ROM folder " + (dir / "file").string() + " does not exist", "roms/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.szFolder);
+    std::snprintf(szAppRomPath, sizeof szAppRomPath, "roms/");
+    fake.boxes.clear();
+    EXPECT_EQ(AppRomFolderRefusal(c.szFolder), c.sRefusal);
+    EXPECT_EQ(AppRomFolderSet(c.szFolder), c.sRefusal.empty() ? 0 : 1);
+    EXPECT_STREQ(szAppRomPath, c.szSetting);
+    ASSERT_EQ(fake.boxes.size(), c.sRefusal.empty() ? 0u : 1u);
+    if (!c.sRefusal.empty()) EXPECT_EQ(fake.boxes[0].text, c.sRefusal);
+  }
+  std::filesystem::current_path(was);
   std::filesystem::remove_all(dir);
 }
 

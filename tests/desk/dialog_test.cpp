@@ -383,6 +383,33 @@ TEST_F(DialogTest, QuitWhileABoxIsOpenAnswersItAndStaysForTheMainLoop) {
   PlatWindowDestroy();
 }
 
+// The window taking the focus back while a box is open (the box at start-up,
+// before the window is shown) gives the keyboard to the panel; a click beside
+// the box gives it to the window. The box still answers the keys.
+PlatDialog* pStealer = nullptr;
+int StealFocus(const PlatMsg& m) {
+  if (m.nKind == MSG_SETFOCUS) PlatDialogSetFocus(pStealer);
+  return 0;
+}
+
+TEST_F(DialogTest, ABoxKeepsTheKeyboardWhenTheWindowGivesItAway) {
+  PlatDialog* pPanel = PlatDialogCreate(&childDesc, Recorder, nullptr);
+  PlatWindowCreate(false, StealFocus);
+  for (PlatDialog* pTo : {pPanel, static_cast<PlatDialog*>(nullptr)}) {
+    SCOPED_TRACE(pTo ? "to the panel" : "to the window");
+    pStealer = pTo;
+    PlatMsg focus;
+    focus.nKind = MSG_SETFOCUS;
+    PlatPost(focus);
+    fake.userKeys = {{PK_TAB, false}, {PK_RETURN, false}};
+    fake.nPeeksPerKey = 3;
+    EXPECT_EQ(PlatDialogMessageBox("Reset?", "Reset to Defaults", MB_YESNO | MB_DEFBUTTON2), ID_YES);
+    EXPECT_TRUE(fake.userKeys.empty());
+  }
+  EXPECT_TRUE(seen.size() == 1 && seen[0].nMsg == DLG_INIT);  // the panel heard none of the keys
+  PlatWindowDestroy();
+}
+
 class FileDialogTest : public DialogTest {
  protected:
   std::filesystem::path dir;

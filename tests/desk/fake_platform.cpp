@@ -18,10 +18,13 @@ int PlatExit() { return 0; }
 bool PlatHasDisplay() { return fake.bDisplay; }
 int PlatRaisePriority() { return 0; }
 
-// The user's next key for the modal dialog in front, when it is time for it.
+// The user's next key while a modal dialog is open, when it is time for it;
+// as on the desktop, it is addressed to the dialog that has the keyboard.
 static void UserKey() {
+  const auto& all = PlatDialogList();
+  bool bModal = std::any_of(all.begin(), all.end(), [](const PlatDialog* d) { return d->bModal; });
+  if (fake.userKeys.empty() || !bModal || ++fake.nPeeks < fake.nPeeksPerKey) return;
   PlatDialog* d = PlatFocusDialog();
-  if (fake.userKeys.empty() || !d || !d->bModal || ++fake.nPeeks < fake.nPeeksPerKey) return;
   fake.nPeeks = 0;
   PlatMsg m;
   m.nKind = MSG_KEYDOWN;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# `cmake --install` puts the program, its icon at 32 and 64 pixels and its
-# desktop menu entry where desktops look for them.
+# `cmake --install` puts the program, its menu launcher, its icons at every
+# size desktops ask for (and a scalable one) and its desktop menu entry where
+# desktops look for them.
 #
 # install_test.sh BUILDDIR    exit 0 passed, 1 failed
 set -u
@@ -10,16 +11,19 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 cmake --install "$1" --prefix "$PREFIX" >/dev/null || fail "cmake --install failed"
 [ -x "$PREFIX/bin/quarnel" ] || fail "no bin/quarnel"
-for size in 32 64; do
+[ -x "$PREFIX/bin/quarnel-launch" ] || fail "no bin/quarnel-launch beside it"
+for size in 16 24 32 48 64 128 256; do
   png=$PREFIX/share/icons/hicolor/${size}x$size/apps/quarnel.png
   [ -f "$png" ] || fail "no $size x $size icon"
   # Width and height are the big-endian words at bytes 16 and 20 of a PNG.
   dims=$(od -An -tu1 -j16 -N8 "$png" | awk '{print $3 * 256 + $4 "x" $7 * 256 + $8}')
   [ "$dims" = "${size}x$size" ] || fail "the $size-pixel icon is $dims"
 done
+svg=$PREFIX/share/icons/hicolor/scalable/apps/quarnel.svg
+grep -q '<svg .*viewBox="0 0 32 32"' "$svg" 2>/dev/null || fail "no scalable icon of the 32 drawn pixels"
 entry=$PREFIX/share/applications/quarnel.desktop
 [ -f "$entry" ] || fail "no desktop entry"
-for line in "Type=Application" "Exec=quarnel" "Icon=quarnel" "Name=Quarnel"; do
+for line in "Type=Application" "Exec=quarnel-launch" "Icon=quarnel" "Name=Quarnel"; do
   grep -qx "$line" "$entry" || fail "the desktop entry lacks $line"
 done
-echo "PASS: program, icons and desktop entry installed"
+echo "PASS: program, launcher, icons and desktop entry installed"
