@@ -90,7 +90,8 @@ bool RetroSnapshotSave(void* pDest, size_t nLen) {
 
 bool RetroSnapshotLoad(const void* pSrc, size_t nLen) {
   const size_t nAreas = AreasSize();
-  if (!pSrc || !nAreas || nLen < RETRO_SNAPSHOT_HEADER_LEN + nAreas) return false;
+  // Exactly a state: a longer buffer is not one of ours (nor a state with bytes after it).
+  if (!pSrc || !nAreas || nLen != RETRO_SNAPSHOT_HEADER_LEN + nAreas) return false;
   Header h;
   std::memcpy(&h, pSrc, sizeof h);
   const Header want = MakeHeader(nAreas);
