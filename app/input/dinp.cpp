@@ -93,10 +93,10 @@ bool ReadJoy(int j) {
 bool JoyControl(const DinpJoyState& s, int c) {
   constexpr s32 kHalf = DINP_AXIS_MAX / 2;
   switch (c) {
-    case 0x01: return s.lY < -kHalf;
-    case 0x02: return s.lY > kHalf;
-    case 0x03: return s.lX < -kHalf;
-    case 0x04: return s.lX > kHalf;
+    case 0x01: return s.lY < -kHalf || (s.nHat & DINP_HAT_UP);
+    case 0x02: return s.lY > kHalf || (s.nHat & DINP_HAT_DOWN);
+    case 0x03: return s.lX < -kHalf || (s.nHat & DINP_HAT_LEFT);
+    case 0x04: return s.lX > kHalf || (s.nHat & DINP_HAT_RIGHT);
     default: return c >= 0x10 && c < 0x30 && (s.rgbButtons[c - 0x10] & 0x80);
   }
 }
@@ -136,11 +136,18 @@ int DinpExit() {
 }
 
 void DinpNewFrame() {
-  // Joysticks plugged in or out: open the devices afresh, in the host's new order.
+  // Joysticks plugged in or out: the host keeps the others' numbers where it
+  // can; otherwise the devices are opened afresh, in the host's new order.
   if (pHost && pHost->Changed && pHost->Changed()) {
-    const DinpHost* pWith = pHost;
-    Close();
-    Open(pWith);
+    if (pHost->Refresh) {
+      const int n = pHost->Refresh();
+      nDinpJoyCount = n < 0 ? 0 : n > DINP_MAX_JOY ? DINP_MAX_JOY : n;
+      std::memset(JoyState, 0, sizeof JoyState);
+    } else {
+      const DinpHost* pWith = pHost;
+      Close();
+      Open(pWith);
+    }
   }
   bKeyRead = false;
   std::memset(JoyMark, 0, sizeof JoyMark);
@@ -182,6 +189,12 @@ int DinpFirstActive() {
       if (JoyControl(JoyState[j], c)) return 0x4000 | j << 8 | c;
   }
   return -1;
+}
+
+const char* DinpJoyName(int j) {
+  if (!pHost || !pHost->JoyName || j < 0 || j >= nDinpJoyCount) return "";
+  const char* sz = pHost->JoyName(j);
+  return sz ? sz : "";
 }
 
 bool DinpHasFocus() { return !pHost || !pHost->Focus || pHost->Focus(); }

@@ -5,8 +5,10 @@
 //   0x0000-0x00FF  keyboard scan code; active when bit 7 of its state byte is set
 //   0x0100-0x3FFF  no input
 //   0x4000-0x7FFF  0x4000 | j << 8 | c: control c of joystick j (0-63)
-//                  c 1-4 = Up, Down, Left, Right (axis beyond half deflection),
-//                  c 0x10-0x2F = buttons 1-32
+//                  c 1-4 = Up, Down, Left, Right (axis beyond half deflection,
+//                  or the first hat), c 0x10-0x2F = buttons 1-32; a game
+//                  controller's standard controls have fixed buttons
+//                  (dinp_sdl.cpp, the README's table)
 //   0x8000-        no input
 //
 // Usage: DinpInit() opens the host's devices (dinp_sdl.cpp); once per frame
@@ -20,10 +22,14 @@
 constexpr int DINP_MAX_JOY = 64;
 constexpr int DINP_AXIS_MAX = 65536;  // axes run from -DINP_AXIS_MAX to DINP_AXIS_MAX
 
+// Directions of the first hat (SDL's bit values).
+enum : u8 { DINP_HAT_UP = 1, DINP_HAT_RIGHT = 2, DINP_HAT_DOWN = 4, DINP_HAT_LEFT = 8 };
+
 // One joystick's state as the host delivers it.
 struct DinpJoyState {
   s32 lX, lY, lZ;
   u8 rgbButtons[32];  // bit 7: pressed
+  u8 nHat;            // DINP_HAT_ bits
 };
 
 // Results of a host read.
@@ -43,6 +49,11 @@ struct DinpHost {
   void (*JoyAcquire)(int j);
   bool (*Changed)();  // may be null: true once devices were plugged in or out
   bool (*Focus)();    // may be null: true while this program has the keyboard focus
+  // May be null: after Changed, takes the plugged and unplugged devices into
+  // the list without moving the others and returns the new count. Without it
+  // the devices are opened afresh in the host's order.
+  int (*Refresh)();
+  const char* (*JoyName)(int j);  // may be null: the device's name, "" when none
 };
 
 extern int nDinpJoyCount;
@@ -55,6 +66,8 @@ int DinpCodeState(int nCode);
 int DinpJoyAxis(int j, int nAxis);
 int DinpFirstActive();
 const char* DinpCodeName(int nCode);  // one static buffer, overwritten by the next call
+// The name of the device at joystick number j; "" when there is none.
+const char* DinpJoyName(int j);
 // True while this program (any of its windows) has the keyboard focus; true
 // when the host cannot tell.
 bool DinpHasFocus();

@@ -1,8 +1,11 @@
 // The input devices on SDL: the keyboard as a 256-byte state in our scan codes,
-// and the joysticks in SDL's order with their axes scaled to -65536 ... 65536.
+// and the joysticks with their axes scaled to -65536 ... 65536, each keeping
+// its number while plugged in; game controllers in the standard layout.
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "dinp_sdl.h"
 
@@ -60,31 +63,86 @@ constexpr ScanCode kScanCodes[] = {
     {SDL_SCANCODE_SLEEP, 0xDF},
 };
 
-SDL_Joystick* pJoy[DINP_MAX_JOY];
-int nJoyOpen = 0;
-int nSdlCount = 0;  // SDL's joystick count when the list was made
+// The joystick numbers. A slot keeps the identity of the device it had, so
+// that the device gets its number back when it is plugged in again; a new
+// device takes the lowest free slot. The identities outlive Close, so the
+// numbers also stay when the devices are reopened with the window.
+struct Slot {
+  SDL_Joystick* pJoy = nullptr;
+  SDL_GameController* pPad = nullptr;  // SDL knows it as a game controller
+  SDL_JoystickID nId = -1;
+  SDL_JoystickGUID guid{};
+  bool bUsed = false;  // has had a device
+  char szName[64] = {};
+};
+Slot slots[DINP_MAX_JOY];
+int nSlots = 0;     // slots in use, up to the highest one that has had a device
+int nAttached = 0;  // devices open in them
+
+void CloseSlot(Slot& s) {
+  if (s.pPad) SDL_GameControllerClose(s.pPad);
+  else if (s.pJoy) SDL_JoystickClose(s.pJoy);
+  s.pPad = nullptr;
+  s.pJoy = nullptr;
+  s.nId = -1;
+}
+
+// The slot for the device at SDL's index i: its own former slot while that is
+// free, else the lowest free one.
+Slot* SlotFor(int i) {
+  const SDL_JoystickGUID g = SDL_JoystickGetDeviceGUID(i);
+  const char* szName = SDL_JoystickNameForIndex(i);
+  Slot* pFree = nullptr;
+  for (Slot& s : slots) {
+    if (s.pJoy) continue;
+    if (s.bUsed && std::memcmp(&s.guid, &g, sizeof g) == 0 && std::strcmp(s.szName, szName ? szName : "") == 0)
+      return &s;
+    if (!pFree) pFree = &s;
+  }
+  return pFree;
+}
+
+// Devices unplugged leave their slots; devices plugged in take theirs.
+int Refresh() {
+  for (Slot& s : slots)
+    if (s.pJoy && !SDL_JoystickGetAttached(s.pJoy)) CloseSlot(s);
+  for (int i = 0, n = SDL_NumJoysticks(); i < n; i++) {
+    const SDL_JoystickID nId = SDL_JoystickGetDeviceInstanceID(i);
+    bool bOpen = false;
+    for (const Slot& s : slots) bOpen |= s.pJoy && s.nId == nId;
+    Slot* p = bOpen ? nullptr : SlotFor(i);
+    if (!p) continue;
+    p->pPad = SDL_IsGameController(i) ? SDL_GameControllerOpen(i) : nullptr;
+    p->pJoy = p->pPad ? SDL_GameControllerGetJoystick(p->pPad) : SDL_JoystickOpen(i);
+    if (!p->pJoy) continue;  // devices that cannot be opened are skipped
+    p->nId = nId;
+    p->guid = SDL_JoystickGetDeviceGUID(i);
+    const char* szName = SDL_JoystickNameForIndex(i);
+    std::snprintf(p->szName, sizeof p->szName, "%s", szName ? szName : "");
+    p->bUsed = true;
+  }
+  nSlots = nAttached = 0;
+  for (int j = 0; j < DINP_MAX_JOY; j++) {
+    if (slots[j].bUsed) nSlots = j + 1;
+    nAttached += slots[j].pJoy != nullptr;
+  }
+  return nSlots;
+}
 
 int Open(int* pnJoyCount, bool* pbKeyboard) {
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return 1;
-  nSdlCount = SDL_NumJoysticks();
-  nJoyOpen = 0;
-  for (int i = 0; i < nSdlCount && nJoyOpen < DINP_MAX_JOY; i++) {
-    SDL_Joystick* p = SDL_JoystickOpen(i);
-    if (p) pJoy[nJoyOpen++] = p;  // devices that cannot be opened are skipped
-  }
-  *pnJoyCount = nJoyOpen;
+  // Game controllers: SDL's own list, and the user's in the settings folder.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) SDL_GameControllerAddMappingsFromFile("cfg/gamecontrollerdb.txt");
+  *pnJoyCount = Refresh();
   *pbKeyboard = true;  // without a window of ours the state simply stays released
   return 0;
 }
 
 void Close() {
-  for (SDL_Joystick*& p : pJoy) {
-    if (p) SDL_JoystickClose(p);
-    p = nullptr;
-  }
-  nJoyOpen = 0;
-  nSdlCount = 0;
+  for (Slot& s : slots) CloseSlot(s);
+  nAttached = 0;
+  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (SDL_WasInit(SDL_INIT_JOYSTICK)) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
@@ -106,29 +164,85 @@ void JoyPoll(int) {
   if (SDL_JoystickEventState(SDL_QUERY) != SDL_ENABLE) SDL_JoystickUpdate();
 }
 
+// A game controller's standard controls as our buttons 1-13: the fire
+// buttons in the arcade layout (left face, top face, right shoulder; bottom
+// face, right face, right trigger), then the rest. A trigger counts as pressed
+// beyond half its travel.
+struct PadButton {
+  SDL_GameControllerButton nButton;
+  SDL_GameControllerAxis nTrigger;
+};
+constexpr PadButton kPadButtons[] = {
+    {SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_AXIS_INVALID},              // 1
+    {SDL_CONTROLLER_BUTTON_Y, SDL_CONTROLLER_AXIS_INVALID},              // 2
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_AXIS_INVALID},  // 3
+    {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_AXIS_INVALID},              // 4
+    {SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_AXIS_INVALID},              // 5
+    {SDL_CONTROLLER_BUTTON_INVALID, SDL_CONTROLLER_AXIS_TRIGGERRIGHT},   // 6
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_AXIS_INVALID},   // 7
+    {SDL_CONTROLLER_BUTTON_INVALID, SDL_CONTROLLER_AXIS_TRIGGERLEFT},    // 8
+    {SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_AXIS_INVALID},           // 9
+    {SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_AXIS_INVALID},          // 10
+    {SDL_CONTROLLER_BUTTON_LEFTSTICK, SDL_CONTROLLER_AXIS_INVALID},      // 11
+    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, SDL_CONTROLLER_AXIS_INVALID},     // 12
+    {SDL_CONTROLLER_BUTTON_GUIDE, SDL_CONTROLLER_AXIS_INVALID},          // 13
+};
+struct PadDir {
+  SDL_GameControllerButton nButton;
+  u8 nHat;
+};
+constexpr PadDir kPadDirs[] = {{SDL_CONTROLLER_BUTTON_DPAD_UP, DINP_HAT_UP},
+                               {SDL_CONTROLLER_BUTTON_DPAD_DOWN, DINP_HAT_DOWN},
+                               {SDL_CONTROLLER_BUTTON_DPAD_LEFT, DINP_HAT_LEFT},
+                               {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, DINP_HAT_RIGHT}};
+
+void PadRead(SDL_GameController* p, DinpJoyState* pState) {
+  pState->lX = DinpSdlScaleAxis(SDL_GameControllerGetAxis(p, SDL_CONTROLLER_AXIS_LEFTX));
+  pState->lY = DinpSdlScaleAxis(SDL_GameControllerGetAxis(p, SDL_CONTROLLER_AXIS_LEFTY));
+  pState->lZ = DinpSdlScaleAxis(SDL_GameControllerGetAxis(p, SDL_CONTROLLER_AXIS_RIGHTX));
+  for (const PadDir& d : kPadDirs)
+    if (SDL_GameControllerGetButton(p, d.nButton)) pState->nHat |= d.nHat;
+  for (size_t b = 0; b < std::size(kPadButtons); b++) {
+    const PadButton& k = kPadButtons[b];
+    const bool bDown = k.nTrigger != SDL_CONTROLLER_AXIS_INVALID
+                           ? SDL_GameControllerGetAxis(p, k.nTrigger) > 16384
+                           : SDL_GameControllerGetButton(p, k.nButton) != 0;
+    pState->rgbButtons[b] = bDown ? 0x80 : 0;
+  }
+}
+
 int JoyRead(int j, DinpJoyState* pState) {
-  SDL_Joystick* p = j >= 0 && j < nJoyOpen ? pJoy[j] : nullptr;
+  const Slot* s = j >= 0 && j < nSlots ? &slots[j] : nullptr;
+  SDL_Joystick* p = s ? s->pJoy : nullptr;
   if (!p || !SDL_JoystickGetAttached(p)) return DINP_FAILED;
   std::memset(pState, 0, sizeof *pState);
+  if (s->pPad) {
+    PadRead(s->pPad, pState);
+    return DINP_OK;
+  }
   int nAxes = SDL_JoystickNumAxes(p);
   s32* pAxis[3] = {&pState->lX, &pState->lY, &pState->lZ};
   for (int a = 0; a < 3 && a < nAxes; a++) *pAxis[a] = DinpSdlScaleAxis(SDL_JoystickGetAxis(p, a));
   int nButtons = SDL_JoystickNumButtons(p);
   for (int b = 0; b < 32 && b < nButtons; b++) pState->rgbButtons[b] = SDL_JoystickGetButton(p, b) ? 0x80 : 0;
+  if (SDL_JoystickNumHats(p) > 0) pState->nHat = SDL_JoystickGetHat(p, 0) & 0x0F;
   return DINP_OK;
 }
 
 // Joysticks plugged in or out since the list was made.
 bool Changed() {
-  if (SDL_NumJoysticks() != nSdlCount) return true;
-  for (int j = 0; j < nJoyOpen; j++)
-    if (!SDL_JoystickGetAttached(pJoy[j])) return true;
+  if (SDL_NumJoysticks() != nAttached) return true;
+  for (const Slot& s : slots)
+    if (s.pJoy && !SDL_JoystickGetAttached(s.pJoy)) return true;
   return false;
 }
 
+const char* JoyName(int j) { return j >= 0 && j < nSlots && slots[j].pJoy ? slots[j].szName : ""; }
+
 bool Focus() { return SDL_GetKeyboardFocus() != nullptr; }
 
-const DinpHost kSdlHost = {Open, Close, KeyboardRead, Nothing, JoyPoll, JoyRead, NothingJ, Changed, Focus};
+const DinpHost kSdlHost = {Open,    Close,   KeyboardRead, Nothing, JoyPoll, JoyRead,
+                           NothingJ, Changed, Focus,        Refresh, JoyName};
 
 }  // namespace
 

@@ -16,7 +16,7 @@ const char* const szInputPresetName[INPUT_PRESET_COUNT] = {
     "Keyboard",   "Joystick 1",          "Joystick 2",       "Joystick 3",
     "HotRod J1",  "HotRod J2",           "---------------",  "ANALOG:",
     "J1 Absolute", "J1 Centering Slider", "J1 Normal Slider", "Kbd Centering Slider",
-    "Kbd Normal Slider",
+    "Kbd Normal Slider", "Pads",
 };
 
 namespace {
@@ -207,7 +207,7 @@ void AutoAssign(InputBinding* b, const char* szTag) {
 }
 
 // The presets of the input dialog's device list, in its order.
-enum class PresetFirst : u8 { None, HotRod, JoyAxis, KeySlider };
+enum class PresetFirst : u8 { None, HotRod, JoyAxis, KeySlider, Pads };
 constexpr int NO_DIGITAL = -2;
 struct Preset {
   PresetFirst first;
@@ -228,7 +228,22 @@ constexpr Preset kPresets[INPUT_PRESET_COUNT] = {
     {PresetFirst::JoyAxis, MODE_NORMAL, 0},
     {PresetFirst::KeySlider, MODE_CENTRING, KEYBOARD},
     {PresetFirst::KeySlider, MODE_NORMAL, KEYBOARD},
+    {PresetFirst::Pads, 0, NO_DIGITAL},
 };
+
+// "Pads": every player on the pad of the same number (player 1 on the first),
+// players 2-4 with Start and Coin on their pad's Start and Back; player 1
+// keeps them on the keyboard, as every player keeps Service and the rest.
+constexpr int PAD_BACK = 0x18, PAD_START = 0x19;  // a game controller's buttons 9 and 10
+void RulePads(InputBinding* b, const char* szTag) {
+  for (int nPlayer = 0; nPlayer < 4; nPlayer++) {
+    RuleDigital(b, szTag, nPlayer, nPlayer);
+    const char* szName = PlayerName(szTag, nPlayer);
+    if (!szName || nPlayer == 0) continue;
+    if (std::strcmp(szName, "start") == 0) SetSwitch(b, JoyCode(nPlayer, PAD_START));
+    if (std::strcmp(szName, "coin") == 0) SetSwitch(b, JoyCode(nPlayer, PAD_BACK));
+  }
+}
 
 const char* TagOf(u32 i) {
   MorvInputDesc d{};
@@ -327,6 +342,7 @@ int InputPresetApply(int nPlayer, int nPreset) {
       case PresetFirst::HotRod: RuleHotRod(b, szTag, nPlayer, p.nArg); break;
       case PresetFirst::JoyAxis: RuleJoyAxis(b, szTag, nPlayer, 0, p.nArg); break;
       case PresetFirst::KeySlider: RuleKeySlider(b, szTag, nPlayer, p.nArg); break;
+      case PresetFirst::Pads: RulePads(b, szTag); break;
       case PresetFirst::None: break;
     }
     if (p.nDigital != NO_DIGITAL) RuleDigital(b, szTag, nPlayer, p.nDigital);

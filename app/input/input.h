@@ -65,5 +65,6 @@ const char* InputSourceLabel(const InputBinding* pBind);
 // Fetches description i of the running game's inputs; 1 when there is none.
 int InputDescInfo(MorvInputDesc* pDesc, u32 i);
 
-constexpr int INPUT_PRESET_COUNT = 13;
+constexpr int INPUT_PRESET_COUNT = 14;
+constexpr int INPUT_PRESET_PADS = 13;  // every player on the pad of the same number
 extern const char* const szInputPresetName[INPUT_PRESET_COUNT];

@@ -229,6 +229,7 @@ void AskDefaults() {
 void PresetChosen() {
   int nPlayer = PlatComboSelection(pInputDlg, IDC_INPUT_PLAYER);
   int nDevice = PlatComboSelection(pInputDlg, IDC_INPUT_DEVICE);
+  if (nDevice == INPUT_PRESET_PADS && nPlayer < 0) nPlayer = 0;  // it sets every player
   if (nPlayer < 0 || nDevice < 0) return;
   InputPresetApply(nPlayer, nDevice);
   InputListBuild(false);
@@ -244,7 +245,17 @@ void InputInit(PlatDialog* d) {
   PlatListAddColumn(d, IDC_INPUT_LIST, "", 48);
   InputListBuild(true);
   for (const char* s : kPlayers) PlatComboAdd(d, IDC_INPUT_PLAYER, s);
-  for (const char* s : szInputPresetName) PlatComboAdd(d, IDC_INPUT_DEVICE, s);
+  // The joystick presets carry the names of the devices plugged in.
+  for (int i = 0; i < INPUT_PRESET_COUNT; i++) {
+    char sz[96];
+    const int nJoy = i - 1;  // "Joystick 1" ... "Joystick 3"
+    const char* szDevice = nJoy >= 0 && nJoy < 3 ? DinpJoyName(nJoy) : "";
+    if (*szDevice)
+      std::snprintf(sz, sizeof sz, "%s: %.60s", szInputPresetName[i], szDevice);
+    else
+      std::snprintf(sz, sizeof sz, "%s", szInputPresetName[i]);
+    PlatComboAdd(d, IDC_INPUT_DEVICE, sz);
+  }
 }
 
 int InputProc(PlatDialog* d, int nMsg, int nId, int nCode) {

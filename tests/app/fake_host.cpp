@@ -46,10 +46,11 @@ void Nothing() {}
 void NothingJ(int) {}
 bool Changed() { return Fake.bChanged; }
 bool Focus() { return Fake.bFocus; }
+const char* JoyName(int j) { return j == 0 ? "Fake Pad" : ""; }  // the first joystick has a name
 
 }  // namespace
 
-const DinpHost FakeDinpHost = {Open, Close, KeyboardRead, Nothing, JoyPoll, JoyRead, NothingJ, Changed, Focus};
+const DinpHost FakeDinpHost = {Open, Close, KeyboardRead, Nothing, JoyPoll, JoyRead, NothingJ, Changed, Focus, nullptr, JoyName};
 
 void FakeOpen(int nJoy) {
   Fake = FakeHost{};

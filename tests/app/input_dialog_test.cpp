@@ -79,9 +79,10 @@ TEST_F(Dialogs, GameInputList) {
     EXPECT_EQ(Cell(i, 1), want[i][1]);
   }
   PlatControl* pDev = PlatDlgItem(pInputDlg, IDC_INPUT_DEVICE);
-  ASSERT_EQ(pDev->items.size(), 13u);
+  ASSERT_EQ(pDev->items.size(), 14u);
   EXPECT_EQ(pDev->items[6], "---------------");
   EXPECT_EQ(pDev->items[12], "Kbd Normal Slider");
+  EXPECT_EQ(pDev->items[13], "Pads");  // ours, after the usual list
   EXPECT_EQ(PlatDlgItem(pInputDlg, IDC_INPUT_PLAYER)->items[3], "Player 4");
   EXPECT_EQ(PlatComboSelection(pInputDlg, IDC_INPUT_PLAYER), -1);
 }
@@ -331,6 +332,16 @@ TEST_F(Dialogs, Presets) {
   PlatDlgComboPick(pInputDlg, IDC_INPUT_DEVICE, 12);
   EXPECT_EQ(Cell(PADDLE, 1), "slider 0xcb 0xcd speed 0x700 center 0");
   EXPECT_EQ(Cell(UP, 1), "Up Arrow");
+}
+
+TEST_F(Dialogs, PadsNeedsNoPlayerAndTheListNamesThePlugged) {
+  const std::vector<std::string>& items = PlatDlgItem(pInputDlg, IDC_INPUT_DEVICE)->items;
+  ASSERT_EQ(items.size(), size_t(INPUT_PRESET_COUNT));
+  EXPECT_EQ(items[1], "Joystick 1: Fake Pad");
+  EXPECT_EQ(items[2], "Joystick 2");  // plugged in, but nameless
+  EXPECT_EQ(items[INPUT_PRESET_PADS], "Pads");
+  PlatDlgComboPick(pInputDlg, IDC_INPUT_DEVICE, INPUT_PRESET_PADS);
+  EXPECT_EQ(Cell(UP, 1), "Joy-1 Up");
 }
 
 TEST_F(Dialogs, PickingTheShownDeviceAgainAppliesItAgain) {

@@ -159,6 +159,12 @@ TEST_F(Input, Presets) {
       {0, 12, "P1 Paddle", "slider 0xcb 0xcd speed 0x700 center 0"},
       {0, 12, "P1 Low Punch", "switch 0x2c"},
       {1, 9, "P2 Wheel", "joyslider 0 1 speed 0xe00 center 10"},
+      // "Pads", whichever player is chosen: player N on pad N, players 2-4
+      // with Start and Coin on their pad's Start and Back (buttons 10, 9).
+      {0, 13, "P1 Up", "switch 0x4001"},  {2, 13, "P2 Up", "switch 0x4101"},
+      {0, 13, "P3 Fire 2", "switch 0x4211"}, {0, 13, "P4 Left", "switch 0x4303"},
+      {0, 13, "P2 Coin", "switch 0x4118"}, {0, 13, "P4 Start", "switch 0x4319"},
+      {0, 13, "P1 Start", "undefined"},
   };
   for (const Case& c : cases) {
     InputBindingsClear(true);
@@ -170,7 +176,7 @@ TEST_F(Input, Presets) {
 TEST_F(Input, PresetsTouchOnlyMatchingBindings) {
   InputBindingsDefault();
   const std::string before = Written();
-  for (int nPreset : {6, 7, 13, -1}) InputPresetApply(0, nPreset);  // rows without rules
+  for (int nPreset : {6, 7, 14, -1}) InputPresetApply(0, nPreset);  // rows without rules
   InputPresetApply(4, 0);  // there is no fifth player
   EXPECT_EQ(Written(), before);
   // HotRod J1 for player 2 changes the two inputs of this game it has names for.
@@ -188,6 +194,10 @@ TEST_F(Input, PresetsTouchOnlyMatchingBindings) {
   InputSourceParse(&Bind("P1 Up"), "constant 1");
   InputPresetApply(0, 1);
   EXPECT_EQ(Text("P1 Up"), "switch 0x4001");
+  // "Pads" leaves player 1's Coin and Start and the machine's keys on the keyboard.
+  InputPresetApply(0, 13);
+  EXPECT_EQ(Text("P1 Coin"), "switch 0x06");
+  EXPECT_EQ(Text("Service"), "switch 0x0a");
 }
 
 TEST_F(Input, DefaultsKeepSettings) {
