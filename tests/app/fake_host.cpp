@@ -46,11 +46,16 @@ void Nothing() {}
 void NothingJ(int) {}
 bool Changed() { return Fake.bChanged; }
 bool Focus() { return Fake.bFocus; }
+int KeyPressed() {
+  const int n = Fake.nKeyPressed;
+  Fake.nKeyPressed = -1;
+  return n;
+}
 const char* JoyName(int j) { return j == 0 ? "Fake Pad" : ""; }  // the first joystick has a name
 
 }  // namespace
 
-const DinpHost FakeDinpHost = {Open, Close, KeyboardRead, Nothing, JoyPoll, JoyRead, NothingJ, Changed, Focus, nullptr, JoyName};
+const DinpHost FakeDinpHost = {Open, Close, KeyboardRead, Nothing, JoyPoll, JoyRead, NothingJ, Changed, Focus, nullptr, JoyName, KeyPressed};
 
 void FakeOpen(int nJoy) {
   Fake = FakeHost{};
