@@ -33,7 +33,7 @@ int StateDialogSave() {
   std::snprintf(szName, sizeof szName, "%.8s", MorvDrvText(0));
   if (StatePick(true, szName, sizeof szName)) return 1;
   if (StateFileWrite(szName, true)) {
-    AppMessageBox(("Error saving state\n" + std::string(szName)).c_str(), true);
+    AppMessageBox(("Error saving state\n" + AppWriteFailure(szName)).c_str(), true);
     return 1;
   }
   return 0;

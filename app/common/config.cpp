@@ -2,6 +2,7 @@
 #include "config.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -24,7 +25,7 @@ int (*AppInputFileWrite)(FILE*) = nullptr;
 
 namespace {
 
-constexpr const char* kConfigFile = "cfg/quarnel.ini";
+constexpr const char* kConfigFile = APP_CONFIG_FILE;
 
 // One setting of the global file, in the order written, with the text printed
 // before its line and the values that work there: a number out of range is
@@ -114,13 +115,13 @@ void ReadSetting(const Setting& s, const char* szLine) {
   }
 }
 
+}  // namespace
+
 std::string GameConfigName() {
   char sz[32];
   std::snprintf(sz, sizeof sz, "cfg/%.8s.ini", MorvDrvText(0));
   return sz;
 }
-
-}  // namespace
 
 bool AppReadLine(FILE* h, char (&szLine)[256]) {
   for (;;) {
@@ -196,6 +197,9 @@ int GameConfigWrite() {
   if (!h) return 1;
   std::fprintf(h, "// Quarnel v%s Config File for the game %s\n\n", szAppVersion, MorvDrvText(1));
   // The input mapping may refuse (its bindings could not be made): the old file stays.
-  if (AppInputFileWrite && AppInputFileWrite(h)) return 1;
+  if (AppInputFileWrite && AppInputFileWrite(h)) {
+    errno = EINVAL;
+    return 1;
+  }
   return w.Commit();
 }

@@ -4,10 +4,12 @@
 // Every global setting is defined here, with its default and the range of
 // values that work, to which a value read is bounded; each module owns the
 // meaning of its keys. AppConfigRead/Write and GameConfigRead/Write return 0
-// on success and 1 when the file cannot be opened or written. Writes replace the old file only once the new one is
-// complete.
+// on success and 1 when the file cannot be opened or written (a failed write
+// leaves errno saying why). Writes replace the old file only once the new one
+// is complete.
 #pragma once
 #include <cstdio>
+#include <string>
 
 // Video (full-screen mode, stretching, scanlines, buffering).
 extern int nVidWidth, nVidHeight, nVidDepth, nVidRefresh;
@@ -23,6 +25,7 @@ extern char szAppRomPath[256];  // folder of the zips, ending with a separator
 extern int bDrvSaveAll;          // the automatic state holds the whole machine
 extern int bReadInputEveryFrame;
 
+constexpr const char* APP_CONFIG_FILE = "cfg/quarnel.ini";
 int AppConfigRead();
 int AppConfigWrite();
 // Every setting of the global file back to its default.
@@ -37,6 +40,8 @@ extern int (*AppInputFileWrite)(FILE* h);
 
 int GameConfigRead();
 int GameConfigWrite();
+// "cfg/NAME.ini" of the active driver.
+std::string GameConfigName();
 
 // The next line as the configuration files are read: the whole line up to its
 // line feed (and a carriage return before it), at most 255 characters; a
