@@ -9,7 +9,8 @@
 #include "common/state.h"
 
 static int StatePick(bool bSave, char* szName, int nLen) {
-  const PlatFileDialogDesc d = {bSave ? "Save State" : "Load State", "state", "*.qs", "qs", bSave, bSave};
+  const PlatFileDialogDesc d = {.szTitle = bSave ? "Save State" : "Load State", .szFolder = "state",
+                                .szPattern = "*.qs", .szDefExt = "qs", .bSave = bSave, .bAskOverwrite = bSave};
   bool bWasPaused = bPaused;
   bPaused = true;  // the game holds still while the user picks
   int r = PlatFileDialog(d, szName, nLen);

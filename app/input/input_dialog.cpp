@@ -24,26 +24,30 @@ constexpr int IDC_STATIC = -1;
 
 // Dialog templates (dialog units).
 const PlatCtlDesc kInputCtl[] = {
-    {IDC_STATIC, CTL_CLABEL, "Double-click on an input to change it", 5, 5, 200, 15},
-    {IDC_INPUT_LIST, CTL_LIST, nullptr, 5, 20, 200, 145},
-    {IDC_INPUT_PLAYER, CTL_COMBO, nullptr, 10, 175, 60, 55},
-    {IDC_INPUT_DEVICE, CTL_COMBO, nullptr, 70, 175, 85, 110},
-    {IDC_INPUT_DEFAULTS, CTL_BUTTON, "Defaults", 165, 175, 40, 15},
+    {.nId = IDC_STATIC, .nKind = CTL_CLABEL, .szText = "Double-click on an input to change it", .x = 5, .y = 5,
+     .w = 200, .h = 15},
+    {.nId = IDC_INPUT_LIST, .nKind = CTL_LIST, .szText = nullptr, .x = 5, .y = 20, .w = 200, .h = 145},
+    {.nId = IDC_INPUT_PLAYER, .nKind = CTL_COMBO, .szText = nullptr, .x = 10, .y = 175, .w = 60, .h = 55},
+    {.nId = IDC_INPUT_DEVICE, .nKind = CTL_COMBO, .szText = nullptr, .x = 70, .y = 175, .w = 85, .h = 110},
+    {.nId = IDC_INPUT_DEFAULTS, .nKind = CTL_BUTTON, .szText = "Defaults", .x = 165, .y = 175, .w = 40, .h = 15},
 };
-const PlatDialogDesc kInputDesc = {"Game Input", 212, 196, 0, kInputCtl, int(std::size(kInputCtl))};
+const PlatDialogDesc kInputDesc = {.szCaption = "Game Input", .w = 212, .h = 196, .nFlags = 0, .pCtl = kInputCtl,
+                                   .nCtlCount = int(std::size(kInputCtl))};
 
 const PlatCtlDesc kCaptureCtl[] = {
-    {IDC_CAPTURE_PUSH, CTL_BUTTON, "Push", 5, 5, 40, 15},
-    {IDC_CAPTURE_TEXT, CTL_CLABEL, nullptr, 50, 5, 130, 35},
-    {ID_CANCEL, CTL_BUTTON, "Close", 5, 25, 40, 15},
+    {.nId = IDC_CAPTURE_PUSH, .nKind = CTL_BUTTON, .szText = "Push", .x = 5, .y = 5, .w = 40, .h = 15},
+    {.nId = IDC_CAPTURE_TEXT, .nKind = CTL_CLABEL, .szText = nullptr, .x = 50, .y = 5, .w = 130, .h = 35},
+    {.nId = ID_CANCEL, .nKind = CTL_BUTTON, .szText = "Close", .x = 5, .y = 25, .w = 40, .h = 15},
 };
-const PlatDialogDesc kCaptureDesc = {"Press a key for...", 187, 46, 0, kCaptureCtl, int(std::size(kCaptureCtl))};
+const PlatDialogDesc kCaptureDesc = {.szCaption = "Press a key for...", .w = 187, .h = 46, .nFlags = 0,
+                                     .pCtl = kCaptureCtl, .nCtlCount = int(std::size(kCaptureCtl))};
 
 const PlatCtlDesc kConstantCtl[] = {
-    {IDC_CONSTANT_EDIT, CTL_EDIT, nullptr, 5, 5, 40, 15},
-    {ID_CANCEL, CTL_BUTTON, "Close", 50, 5, 40, 15},
+    {.nId = IDC_CONSTANT_EDIT, .nKind = CTL_EDIT, .szText = nullptr, .x = 5, .y = 5, .w = 40, .h = 15},
+    {.nId = ID_CANCEL, .nKind = CTL_BUTTON, .szText = "Close", .x = 50, .y = 5, .w = 40, .h = 15},
 };
-const PlatDialogDesc kConstantDesc = {"Edit Constant", 97, 26, 0, kConstantCtl, int(std::size(kConstantCtl))};
+const PlatDialogDesc kConstantDesc = {.szCaption = "Edit Constant", .w = 97, .h = 26, .nFlags = 0, .pCtl = kConstantCtl,
+                                      .nCtlCount = int(std::size(kConstantCtl))};
 
 const PlatCtlDesc kSettingCtl[] = {
     {IDC_SETTING_LIST, CTL_LIST, nullptr, 5, 5, 150, 110},
@@ -55,7 +59,7 @@ const char* const kPlayers[] = {"Player 1", "Player 2", "Player 3", "Player 4"};
 const char* const kBanks[] = {"Dip A", "Dip B", "Dip C"};
 
 // Game Input: the game byte last shown in the value column, per binding.
-u8* pShadow = nullptr;
+std::unique_ptr<u8[]> pShadow;
 bool bShadowValid = false;
 
 // Key capture.
@@ -348,7 +352,7 @@ void PresetChosen() {
 void InputInit(PlatDialog* d) {
   pInputDlg = d;
   // One byte per binding; at least one, so that a game without inputs still opens.
-  pShadow = static_cast<u8*>(std::calloc(nInputCount ? nInputCount : 1, 1));
+  pShadow = ZeroedArray<u8>(nInputCount ? nInputCount : 1);
   if (!pShadow) return;  // the lists stay empty
   PlatListAddColumn(d, IDC_INPUT_LIST, "Game input", 96);
   PlatListAddColumn(d, IDC_INPUT_LIST, "Key to use", 96);
@@ -384,8 +388,7 @@ int InputProc(PlatDialog* d, int nMsg, int nId, int nCode) {
       return 0;
     case DLG_CLOSE: PlatDialogDestroy(d); return 0;
     case DLG_DESTROY:
-      std::free(pShadow);
-      pShadow = nullptr;
+      pShadow.reset();
       bShadowValid = false;
       pInputDlg = nullptr;
       Switches.clear();
