@@ -22,6 +22,7 @@ static int nSelectGuard = 0;  // the game list (and the start it leads to) is op
 enum {
   IDC_LOAD = 1006, IDC_INPUT = 1008, IDC_FULLSCREEN = 1011, IDC_SCANLINES = 1032, IDC_STRETCH = 1014,
   IDC_TRIPLE = 1031, IDC_STATE_LOAD = 1040, IDC_STATE_SAVE = 1041, IDC_SOUND_CODES = 1043, IDC_MUSIC_CODES = 1044,
+  IDC_OPTIONS = 1050, IDC_KEYS = 1051,
 };
 
 static const PlatCtlDesc panelCtl[] = {
@@ -37,8 +38,11 @@ static const PlatCtlDesc panelCtl[] = {
     {IDC_SOUND_CODES, CTL_CHECK, "Sound codes", 280, 5, 65, 10},
     {IDC_MUSIC_CODES, CTL_CHECK, "Music codes", 280, 15, 65, 10},
     {-1, CTL_LABEL, "Press Escape to show/hide this panel", 350, 5, 75, 19},
+    // Ours, after the usual panel: within a window at zoom 2.
+    {IDC_OPTIONS, CTL_BUTTON, "Options", 428, 3, 34, 20},
+    {IDC_KEYS, CTL_BUTTON, "Keys", 464, 3, 26, 20},
 };
-static const PlatDialogDesc panelDesc = {"", 427, 27, DLG_CHILD, panelCtl, int(std::size(panelCtl))};
+static const PlatDialogDesc panelDesc = {"", 492, 27, DLG_CHILD, panelCtl, int(std::size(panelCtl))};
 
 int PanelRefresh() {
   PlatDlgCheck(pPanel, IDC_STRETCH, bDtoStretch != 0);
@@ -114,6 +118,8 @@ static int PanelProc(PlatDialog* d, int nMsg, int nId, int nCode) {
           nMorvSoundChoice ^= 2;
           PanelRefresh();
           break;
+        case IDC_OPTIONS: OptionsDialog(); break;
+        case IDC_KEYS: KeysDialog(); break;
       }
       return 0;
   }

@@ -4,6 +4,8 @@
 // panel along the top of the client area; ScrnSize() places it by the zoom
 // rule; ScrnTitle() names the running game.
 #pragma once
+#include <string>
+
 #include "platform/dialog.h"
 
 extern PlatDialog* pPanel;  // null in full screen or when it could not be made
@@ -32,3 +34,16 @@ PlatRect ScrnSizeRule(const PlatRect& work, const ScrnFrame& frame, int w, int h
 // The state dialogs of the panel's "State" buttons.
 int StateDialogLoad();
 int StateDialogSave();
+// Quick save (F5) and quick load (F7) of slot nStateSlot, 1-9 (F6 steps it):
+// state/NAME-N.qs, a whole state, said in a notice.
+constexpr int kStateSlots = 9;
+extern int nStateSlot;
+std::string StateSlotName(int nSlot);
+int StateQuickSave();
+int StateQuickLoad();
+int StateNextSlot();
+
+// The panel's "Options" (sound lag, run-ahead, picture choices) and "Keys".
+int OptionsDialog();
+int KeysDialog();
+extern const char* const kKeysText;

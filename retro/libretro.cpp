@@ -24,7 +24,7 @@
 #include "options.h"
 #include "pad.h"
 #include "common/romcheck.h"
-#include "snapshot.h"
+#include "common/snapshot.h"
 #include "common/colourmap.h"
 
 namespace {
@@ -355,10 +355,10 @@ RETRO_API void retro_unload_game() { StopGame(); }
 
 RETRO_API unsigned retro_get_region() { return RETRO_REGION_NTSC; }
 
-RETRO_API size_t retro_serialize_size() { return G.bRunning ? RetroSnapshotSize() : 0; }
-RETRO_API bool retro_serialize(void* data, size_t size) { return G.bRunning && RetroSnapshotSave(data, size); }
+RETRO_API size_t retro_serialize_size() { return G.bRunning ? SnapshotSize() : 0; }
+RETRO_API bool retro_serialize(void* data, size_t size) { return G.bRunning && SnapshotSave(data, size); }
 RETRO_API bool retro_unserialize(const void* data, size_t size) {
-  return G.bRunning && RetroSnapshotLoad(data, size);
+  return G.bRunning && SnapshotLoad(data, size);
 }
 
 RETRO_API void retro_cheat_reset() { G.Cheats.clear(); }

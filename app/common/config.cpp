@@ -18,6 +18,9 @@ int bAppBassFilter = 0;
 char szAppRomPath[256] = "roms/";
 int bDrvSaveAll = 0;
 int bReadInputEveryFrame = 1;
+int nAppRunAhead = 0;
+int bVidAspect = 0, bVidZoomBeyond2 = 0, bVidDesktopFull = 0;
+int nWinX = 0, nWinY = 0, nWinWidth = 0, nWinHeight = 0;
 
 int (*AppInputFileLine)(const char*) = nullptr;
 int (*AppInputFileWrite)(FILE*) = nullptr;
@@ -73,6 +76,22 @@ const Setting kSettings[] = {
     {"bReadInputEveryFrame", &bReadInputEveryFrame, nullptr,
      "\n// If non-zero, read input for every frame even if the graphics is\n"
      "// frame-skipping (controls could be more responsive, but emu could be slower).\n"},
+    // The desktop program's choices, after the keys above.
+    {"nAppRunAhead", &nAppRunAhead, nullptr,
+     "\n\n\n// Desktop --------------------------------\n\n"
+     "// Run-ahead: frames the picture is shown ahead of the input (0 off, 1 or 2)\n",
+     0, 2, false},
+    {"bVidAspect", &bVidAspect, nullptr, "\n// If non-zero, show the picture in the board's 4:3 shape\n"},
+    {"bVidZoomBeyond2", &bVidZoomBeyond2, nullptr,
+     "\n// If non-zero, size the window at the largest whole zoom that fits, beyond 2\n"},
+    {"bVidDesktopFull", &bVidDesktopFull, nullptr,
+     "\n// If non-zero, full screen is a borderless window at the desktop's resolution\n"},
+    {"nWinX", &nWinX, nullptr,
+     "\n// The window's place and size once the player has resized it (width 0: the zoom rule)\n", -kMaxSide,
+     kMaxSide, false},
+    {"nWinY", &nWinY, nullptr, "", -kMaxSide, kMaxSide, false},
+    {"nWinWidth", &nWinWidth, nullptr, "", 0, kMaxSide, false},
+    {"nWinHeight", &nWinHeight, nullptr, "", 0, kMaxSide, false},
 };
 
 // The defaults are the values the definitions above give, taken before any

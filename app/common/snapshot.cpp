@@ -58,13 +58,13 @@ struct Header {
   char szGame[8];
   u32 nRate, nAreas;
 };
-static_assert(sizeof(Header) == RETRO_SNAPSHOT_HEADER_LEN);
+static_assert(sizeof(Header) == SNAPSHOT_HEADER_LEN);
 
 Header MakeHeader(size_t nAreas) {
   Header h{};
   std::memcpy(h.szMagic, kMagic, sizeof kMagic);
-  h.nVersion = RETRO_SNAPSHOT_VERSION;
-  h.nSize = static_cast<u32>(RETRO_SNAPSHOT_HEADER_LEN + nAreas);
+  h.nVersion = SNAPSHOT_VERSION;
+  h.nSize = static_cast<u32>(SNAPSHOT_HEADER_LEN + nAreas);
   char sz[9] = {};
   std::snprintf(sz, sizeof sz, "%.8s", MorvDrvText(0));
   std::memcpy(h.szGame, sz, 8);
@@ -75,22 +75,22 @@ Header MakeHeader(size_t nAreas) {
 
 }  // namespace
 
-size_t RetroSnapshotSize() {
+size_t SnapshotSize() {
   const size_t n = AreasSize();
-  return n ? RETRO_SNAPSHOT_HEADER_LEN + n : 0;
+  return n ? SNAPSHOT_HEADER_LEN + n : 0;
 }
 
-bool RetroSnapshotSave(void* pDest, size_t nLen) {
+bool SnapshotSave(void* pDest, size_t nLen) {
   const size_t nAreas = AreasSize();
-  if (!nAreas || nLen < RETRO_SNAPSHOT_HEADER_LEN + nAreas) return false;
+  if (!nAreas || nLen < SNAPSHOT_HEADER_LEN + nAreas) return false;
   const Header h = MakeHeader(nAreas);
   std::memcpy(pDest, &h, sizeof h);
   return CopyAreas<true>(static_cast<const u8*>(pDest) + sizeof h, nAreas);
 }
 
-bool RetroSnapshotLoad(const void* pSrc, size_t nLen) {
+bool SnapshotLoad(const void* pSrc, size_t nLen) {
   const size_t nAreas = AreasSize();
-  if (!pSrc || !nAreas || nLen < RETRO_SNAPSHOT_HEADER_LEN + nAreas) return false;
+  if (!pSrc || !nAreas || nLen < SNAPSHOT_HEADER_LEN + nAreas) return false;
   Header h;
   std::memcpy(&h, pSrc, sizeof h);
   const Header want = MakeHeader(nAreas);

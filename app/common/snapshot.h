@@ -1,4 +1,5 @@
-// snapshot.h - the core's own state format, for rewind, run-ahead and netplay.
+// snapshot.h - the whole machine in memory, exactly: the libretro core's state
+// format (rewind, run-ahead, netplay) and the desktop program's run-ahead.
 //
 // A 32-byte header, then every area of a SCAN_VOLATILE | SCAN_FULL scan in
 // scan order, raw: the .qs areas plus what they leave out, so that a run
@@ -13,11 +14,11 @@
 #pragma once
 #include <cstddef>
 
-constexpr unsigned RETRO_SNAPSHOT_VERSION = 1;
-constexpr size_t RETRO_SNAPSHOT_HEADER_LEN = 32;
+constexpr unsigned SNAPSHOT_VERSION = 1;
+constexpr size_t SNAPSHOT_HEADER_LEN = 32;
 
 // Bytes of a state of the running game; 0 when none runs.
-size_t RetroSnapshotSize();
+size_t SnapshotSize();
 // false when no game runs or the buffer is too small.
-bool RetroSnapshotSave(void* pDest, size_t nLen);
-bool RetroSnapshotLoad(const void* pSrc, size_t nLen);
+bool SnapshotSave(void* pDest, size_t nLen);
+bool SnapshotLoad(const void* pSrc, size_t nLen);
