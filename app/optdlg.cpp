@@ -36,8 +36,10 @@ void OptRefresh(PlatDialog* d) {
   PlatDlgCheck(d, IDC_OPT_DESKTOP, bVidDesktopFull != 0);
 }
 
-// The window and the picture placed anew for a changed picture choice.
+// The window and the picture placed anew for a changed picture choice: the
+// window by the zoom rule again.
 void PictureChanged() {
+  nWinWidth = nWinHeight = 0;
   ScrnSize();
   PlatInvalidate();
 }

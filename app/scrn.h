@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/dialog.h"
+#include "video/vid.h"
 
 extern PlatDialog* pPanel;  // null in full screen or when it could not be made
 extern int nPanelHeight;    // pixels
@@ -29,7 +30,9 @@ int ScrnTitleText(char* pBuf, int nLen);
 struct ScrnFrame {
   int nCxFrame, nCyFrame, nCyCaption, nPanel;
 };
-PlatRect ScrnSizeRule(const PlatRect& work, const ScrnFrame& frame, int w, int h);
+// With the choices: 4:3 makes the picture 4/3 of its height wide, bSquare
+// ("Zoom beyond 2") lifts the cap of zoom 2; Stretch does not change the size.
+PlatRect ScrnSizeRule(const PlatRect& work, const ScrnFrame& frame, int w, int h, const VidChoices& c = {});
 
 // The state dialogs of the panel's "State" buttons.
 int StateDialogLoad();
