@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -82,6 +84,34 @@ int AppInstallHost() {
   HostDispatchPaint = HostPaint;
   HostSoundPause = HostSound;
   return 0;
+}
+
+// ---- Files that could not be written
+
+// A settings or controls file that cannot be written is said on standard
+// error each time, and once per file in a box (none before the window exists,
+// none when the box about the folders has said it already).
+static bool bFoldersSaid = false;
+
+static void SayNotSaved(const char* szWhat, const char* szFile, bool bBox) {
+  const std::string sWhy = AppWriteFailure(szFile);
+  std::fprintf(stderr, "quarnel: %s were not saved: %s\n", szWhat, sWhy.c_str());
+  static std::vector<std::string> Boxed;  // the files already said in a box
+  if (!bBox || bFoldersSaid || std::find(Boxed.begin(), Boxed.end(), szFile) != Boxed.end()) return;
+  Boxed.push_back(szFile);
+  std::string sText = std::string(szWhat) + " were not saved.\n" + sWhy;
+  sText[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sText[0])));
+  AppMessageBox(sText.c_str(), true);
+}
+
+static void WriteSettings(bool bBox) {
+  if (AppConfigWrite()) SayNotSaved("the settings", APP_CONFIG_FILE, bBox);
+}
+
+static void WriteGameConfig() {
+  if (GameConfigWrite() == 0) return;
+  const std::string sWhat = std::string("the controls of ") + MorvDrvText(0);
+  SayNotSaved(sWhat.c_str(), GameConfigName().c_str(), true);
 }
 
 // ---- Start-up
@@ -284,13 +314,14 @@ int AppEntry(int argc, char** argv) {
   }
   AppVersionInit();
   if (sFolders.empty()) sFolders = AppFoldersMake();
-  if (!sFolders.empty())
+  bFoldersSaid = !sFolders.empty();
+  if (bFoldersSaid)
     boxes.push_back("Quarnel cannot make or write its folders, so what belongs in them is not kept:\n" +
                     sFolders);
   PlatInit();
   PlatRaisePriority();
   AppInstallHost();
-  if (AppConfigRead()) AppConfigWrite();
+  if (AppConfigRead()) WriteSettings(false);
   if (szRomPath) {
     // A folder that is not there is refused and the setting kept.
     const std::string sRomPath = bMoved ? FromStart(szRomPath) : std::string(szRomPath);
@@ -320,9 +351,9 @@ int AppEntry(int argc, char** argv) {
   }
   const double fSoundLag = DSoundLagMs();  // before the sound output goes
   AppStopGame();
+  WriteSettings(true);  // while the window can still show why it failed
   AppExit();
   MorvShutdown();
-  AppConfigWrite();
   PlatExit();
   if (bFps && nAppFrames > 1) {
     // From the first frame's start to the last one's: nAppFrames - 1 frame times.
@@ -512,7 +543,7 @@ int AppStartGame(int i) {
     return 1;
   }
   Call(AppInputBindingsCreate);
-  if (GameConfigRead()) GameConfigWrite();
+  if (GameConfigRead()) WriteGameConfig();
   Call(AppInputBindingsDefault);
   bGameRunning = true;
   AutoState(false);
@@ -537,7 +568,7 @@ int AppStopGame() {
   Call(AppInputDialogsDestroy);
   if (nMorvDrvActive < nMorvDrvTotal) {
     AutoState(true);
-    if (bGameRunning) GameConfigWrite();
+    if (bGameRunning) WriteGameConfig();
     Call(AppInputBindingsFree);
     MorvDrvStop();
   }

@@ -17,16 +17,17 @@ enum { IDC_OPT_LAG = 1101, IDC_OPT_AHEAD, IDC_OPT_ASPECT, IDC_OPT_ZOOM, IDC_OPT_
 constexpr int kLagMin = 2, kLagMax = 10;  // the choices of nDSoundSegCount
 
 const PlatCtlDesc kOptCtl[] = {
-    {-1, CTL_LABEL, "Sound lag", 5, 7, 50, 10},
-    {IDC_OPT_LAG, CTL_COMBO, nullptr, 60, 5, 90, 110},
-    {-1, CTL_LABEL, "Run-ahead", 5, 25, 50, 10},
-    {IDC_OPT_AHEAD, CTL_COMBO, nullptr, 60, 23, 90, 50},
-    {IDC_OPT_ASPECT, CTL_CHECK, "4:3", 5, 43, 145, 10},
-    {IDC_OPT_ZOOM, CTL_CHECK, "Zoom beyond 2", 5, 55, 145, 10},
-    {IDC_OPT_DESKTOP, CTL_CHECK, "Desktop full screen", 5, 67, 145, 10},
-    {ID_CANCEL, CTL_BUTTON, "Close", 110, 82, 40, 15},
+    {.nId = -1, .nKind = CTL_LABEL, .szText = "Sound lag", .x = 5, .y = 7, .w = 50, .h = 10},
+    {.nId = IDC_OPT_LAG, .nKind = CTL_COMBO, .szText = nullptr, .x = 60, .y = 5, .w = 90, .h = 110},
+    {.nId = -1, .nKind = CTL_LABEL, .szText = "Run-ahead", .x = 5, .y = 25, .w = 50, .h = 10},
+    {.nId = IDC_OPT_AHEAD, .nKind = CTL_COMBO, .szText = nullptr, .x = 60, .y = 23, .w = 90, .h = 50},
+    {.nId = IDC_OPT_ASPECT, .nKind = CTL_CHECK, .szText = "4:3", .x = 5, .y = 43, .w = 145, .h = 10},
+    {.nId = IDC_OPT_ZOOM, .nKind = CTL_CHECK, .szText = "Zoom beyond 2", .x = 5, .y = 55, .w = 145, .h = 10},
+    {.nId = IDC_OPT_DESKTOP, .nKind = CTL_CHECK, .szText = "Desktop full screen", .x = 5, .y = 67, .w = 145, .h = 10},
+    {.nId = ID_CANCEL, .nKind = CTL_BUTTON, .szText = "Close", .x = 110, .y = 82, .w = 40, .h = 15},
 };
-const PlatDialogDesc kOptDesc = {"Options", 155, 102, 0, kOptCtl, int(std::size(kOptCtl))};
+const PlatDialogDesc kOptDesc = {.szCaption = "Options", .w = 155, .h = 102, .nFlags = 0, .pCtl = kOptCtl,
+                                 .nCtlCount = int(std::size(kOptCtl))};
 
 void OptRefresh(PlatDialog* d) {
   PlatComboSelect(d, IDC_OPT_LAG, nDSoundSegCount >= kLagMin && nDSoundSegCount <= kLagMax ? nDSoundSegCount - kLagMin : -1);

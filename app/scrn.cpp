@@ -27,23 +27,25 @@ enum {
 };
 
 static const PlatCtlDesc panelCtl[] = {
-    {IDC_LOAD, CTL_BUTTON, "Load", 1, 3, 30, 20},
-    {IDC_INPUT, CTL_BUTTON, "Input", 31, 3, 30, 20},
-    {IDC_FULLSCREEN, CTL_BUTTON, "Fullscreen", 65, 3, 45, 20},
-    {IDC_SCANLINES, CTL_CHECK, "Scanlines", 115, 5, 46, 20},
-    {IDC_STRETCH, CTL_CHECK, "Stretch", 165, 5, 41, 10},
-    {IDC_TRIPLE, CTL_CHECK, "Triple Buffer", 165, 15, 50, 10},
-    {-1, CTL_CLABEL, "State", 220, 0, 50, 9},
-    {IDC_STATE_LOAD, CTL_BUTTON, "Load", 220, 10, 25, 15},
-    {IDC_STATE_SAVE, CTL_BUTTON, "Save", 245, 10, 25, 15},
-    {IDC_SOUND_CODES, CTL_CHECK, "Sound codes", 280, 5, 65, 10},
-    {IDC_MUSIC_CODES, CTL_CHECK, "Music codes", 280, 15, 65, 10},
-    {-1, CTL_LABEL, "Press Escape to show/hide this panel", 350, 5, 75, 19},
+    {.nId = IDC_LOAD, .nKind = CTL_BUTTON, .szText = "Load", .x = 1, .y = 3, .w = 30, .h = 20},
+    {.nId = IDC_INPUT, .nKind = CTL_BUTTON, .szText = "Input", .x = 31, .y = 3, .w = 30, .h = 20},
+    {.nId = IDC_FULLSCREEN, .nKind = CTL_BUTTON, .szText = "Fullscreen", .x = 65, .y = 3, .w = 45, .h = 20},
+    {.nId = IDC_SCANLINES, .nKind = CTL_CHECK, .szText = "Scanlines", .x = 115, .y = 5, .w = 46, .h = 20},
+    {.nId = IDC_STRETCH, .nKind = CTL_CHECK, .szText = "Stretch", .x = 165, .y = 5, .w = 41, .h = 10},
+    {.nId = IDC_TRIPLE, .nKind = CTL_CHECK, .szText = "Triple Buffer", .x = 165, .y = 15, .w = 50, .h = 10},
+    {.nId = -1, .nKind = CTL_CLABEL, .szText = "State", .x = 220, .y = 0, .w = 50, .h = 9},
+    {.nId = IDC_STATE_LOAD, .nKind = CTL_BUTTON, .szText = "Load", .x = 220, .y = 10, .w = 25, .h = 15},
+    {.nId = IDC_STATE_SAVE, .nKind = CTL_BUTTON, .szText = "Save", .x = 245, .y = 10, .w = 25, .h = 15},
+    {.nId = IDC_SOUND_CODES, .nKind = CTL_CHECK, .szText = "Sound codes", .x = 280, .y = 5, .w = 65, .h = 10},
+    {.nId = IDC_MUSIC_CODES, .nKind = CTL_CHECK, .szText = "Music codes", .x = 280, .y = 15, .w = 65, .h = 10},
+    {.nId = -1, .nKind = CTL_LABEL, .szText = "Press Escape to show/hide this panel", .x = 350, .y = 5, .w = 75,
+     .h = 19},
     // Ours, after the usual panel: within a window at zoom 2.
-    {IDC_OPTIONS, CTL_BUTTON, "Options", 428, 3, 34, 20},
-    {IDC_KEYS, CTL_BUTTON, "Keys", 464, 3, 26, 20},
+    {.nId = IDC_OPTIONS, .nKind = CTL_BUTTON, .szText = "Options", .x = 428, .y = 3, .w = 34, .h = 20},
+    {.nId = IDC_KEYS, .nKind = CTL_BUTTON, .szText = "Keys", .x = 464, .y = 3, .w = 26, .h = 20},
 };
-static const PlatDialogDesc panelDesc = {"", 492, 27, DLG_CHILD, panelCtl, int(std::size(panelCtl))};
+static const PlatDialogDesc panelDesc = {.szCaption = "", .w = 492, .h = 27, .nFlags = DLG_CHILD, .pCtl = panelCtl,
+                                         .nCtlCount = int(std::size(panelCtl))};
 
 int PanelRefresh() {
   PlatDlgCheck(pPanel, IDC_STRETCH, bDtoStretch != 0);
@@ -284,11 +286,12 @@ int ScrnDestroy() {
 
 enum { IDC_GAMELIST = 1000 };
 static const PlatCtlDesc selectCtl[] = {
-    {IDC_GAMELIST, CTL_LIST, "", 5, 5, 270, 165},
-    {ID_OK, CTL_BUTTON, "OK", 170, 173, 50, 14},
-    {ID_CANCEL, CTL_BUTTON, "Cancel", 225, 173, 50, 14},
+    {.nId = IDC_GAMELIST, .nKind = CTL_LIST, .szText = "", .x = 5, .y = 5, .w = 270, .h = 165},
+    {.nId = ID_OK, .nKind = CTL_BUTTON, .szText = "OK", .x = 170, .y = 173, .w = 50, .h = 14},
+    {.nId = ID_CANCEL, .nKind = CTL_BUTTON, .szText = "Cancel", .x = 225, .y = 173, .w = 50, .h = 14},
 };
-static const PlatDialogDesc selectDesc = {"", 282, 191, 0, selectCtl, int(std::size(selectCtl))};
+static const PlatDialogDesc selectDesc = {.szCaption = "", .w = 282, .h = 191, .nFlags = 0, .pCtl = selectCtl,
+                                          .nCtlCount = int(std::size(selectCtl))};
 
 static void SelectChoose(PlatDialog* d) {
   int r = PlatListNextSelected(d, IDC_GAMELIST, -1);

@@ -10,7 +10,8 @@
 #include "common/state.h"
 
 static int StatePick(bool bSave, char* szName, int nLen) {
-  const PlatFileDialogDesc d = {bSave ? "Save State" : "Load State", "state", "*.qs", "qs", bSave, bSave};
+  const PlatFileDialogDesc d = {.szTitle = bSave ? "Save State" : "Load State", .szFolder = "state",
+                                .szPattern = "*.qs", .szDefExt = "qs", .bSave = bSave, .bAskOverwrite = bSave};
   bool bWasPaused = bPaused;
   bPaused = true;  // the game holds still while the user picks
   int r = PlatFileDialog(d, szName, nLen);
@@ -34,7 +35,7 @@ int StateDialogSave() {
   std::snprintf(szName, sizeof szName, "%.8s", MorvDrvText(0));
   if (StatePick(true, szName, sizeof szName)) return 1;
   if (StateFileWrite(szName, true)) {
-    AppMessageBox(("Error saving state\n" + std::string(szName)).c_str(), true);
+    AppMessageBox(("Error saving state\n" + AppWriteFailure(szName)).c_str(), true);
     return 1;
   }
   return 0;

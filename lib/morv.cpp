@@ -1,7 +1,6 @@
 // Library globals, the operations on the active driver and the driver helpers.
 #include "morv.h"
 
-#include <cstdlib>
 #include <cstring>
 
 // Writers: FE = front end.
@@ -96,13 +95,10 @@ static int RomSpread(u8* pDest, int i, int nGap, bool bXor) {
   if (nLen <= 0) return 1;
   if (nGap <= 1 && !bXor) return MorvRomLoader(pDest, nullptr, i) ? 1 : 0;
 
-  u8* pTemp = static_cast<u8*>(std::calloc(static_cast<size_t>(nLen), 1));
+  const auto pTemp = ZeroedArray<u8>(static_cast<size_t>(nLen));
   if (!pTemp) return 1;
   int nWrote = 0;
-  if (MorvRomLoader(pTemp, &nWrote, i)) {
-    std::free(pTemp);
-    return 1;
-  }
+  if (MorvRomLoader(pTemp.get(), &nWrote, i)) return 1;
   if (nWrote < 0) nWrote = 0;
   if (nWrote > nLen) nWrote = nLen;
   // A gap below 1 would pile every byte on the first one (or step backwards): contiguous.
@@ -111,7 +107,6 @@ static int RomSpread(u8* pDest, int i, int nGap, bool bXor) {
     if (bXor) pDest[k * nStep] ^= pTemp[k];
     else pDest[k * nStep] = pTemp[k];
   }
-  std::free(pTemp);
   return 0;
 }
 

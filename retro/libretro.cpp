@@ -83,8 +83,8 @@ __attribute__((format(printf, 2, 3))) void Log(retro_log_level nLevel, const cha
 // frontend lacks the newer one.
 void Notify(const std::string& s) {
   if (!Env) return;
-  retro_message_ext e{s.c_str(), 6000, 3, RETRO_LOG_ERROR, RETRO_MESSAGE_TARGET_ALL, RETRO_MESSAGE_TYPE_NOTIFICATION,
-                      -1};
+  retro_message_ext e{.msg = s.c_str(), .duration = 6000, .priority = 3, .level = RETRO_LOG_ERROR,
+                      .target = RETRO_MESSAGE_TARGET_ALL, .type = RETRO_MESSAGE_TYPE_NOTIFICATION, .progress = -1};
   if (Env(RETRO_ENVIRONMENT_SET_MESSAGE_EXT, &e)) return;
   retro_message m{s.c_str(), 360};
   Env(RETRO_ENVIRONMENT_SET_MESSAGE, &m);
@@ -154,8 +154,11 @@ void StopGame() {
 void DeclareMemoryMap() {
   G.MemoryMap.clear();
   if (G.pWorkRam)
-    G.MemoryMap.push_back({RETRO_MEMDESC_SYSTEM_RAM, G.pWorkRam, 0, kWorkRamBase, 0, 0, G.nWorkRam, nullptr});
-  if (G.pNvram) G.MemoryMap.push_back({RETRO_MEMDESC_SAVE_RAM, G.pNvram, 0, 0x1000000, 0, 0, G.nNvram, nullptr});
+    G.MemoryMap.push_back({.flags = RETRO_MEMDESC_SYSTEM_RAM, .ptr = G.pWorkRam, .offset = 0, .start = kWorkRamBase,
+                           .select = 0, .disconnect = 0, .len = G.nWorkRam, .addrspace = nullptr});
+  if (G.pNvram)
+    G.MemoryMap.push_back({.flags = RETRO_MEMDESC_SAVE_RAM, .ptr = G.pNvram, .offset = 0, .start = 0x1000000,
+                           .select = 0, .disconnect = 0, .len = G.nNvram, .addrspace = nullptr});
   retro_memory_map m{G.MemoryMap.data(), static_cast<unsigned>(G.MemoryMap.size())};
   Env(RETRO_ENVIRONMENT_SET_MEMORY_MAPS, &m);
   bool bAchievements = G.pWorkRam != nullptr;
@@ -232,8 +235,9 @@ RETRO_API void retro_get_system_info(retro_system_info* info) {
 
 RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
   *info = {};
-  info->geometry = {static_cast<unsigned>(G.nWidth), static_cast<unsigned>(G.nHeight),
-                    static_cast<unsigned>(G.nWidth), static_cast<unsigned>(G.nHeight), static_cast<float>(kAspect)};
+  info->geometry = {.base_width = static_cast<unsigned>(G.nWidth), .base_height = static_cast<unsigned>(G.nHeight),
+                    .max_width = static_cast<unsigned>(G.nWidth), .max_height = static_cast<unsigned>(G.nHeight),
+                    .aspect_ratio = static_cast<float>(kAspect)};
   info->timing = {kFps, static_cast<double>(nMorvSampleRate > 0 ? nMorvSampleRate : 44100)};
 }
 

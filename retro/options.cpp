@@ -75,7 +75,7 @@ void AddSetting(std::vector<RetroOption>& v, const MorvInputDesc& d) {
 }
 
 // One option per switch, its settings' names as values. Switches of one name
-// ("Unused") get the bank and first switch in their keys: quarnel_ffight_unused_c5.
+// ("Unused") get the bank and first switch in their keys: quarnel_ffight_unused_a8.
 void AddDipSwitches(std::vector<RetroOption>& v) {
   std::map<std::string, int> Uses;
   MorvDipSwitch s{};

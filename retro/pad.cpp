@@ -78,8 +78,9 @@ std::vector<RetroPadBinding> RetroPadBind() {
 
 std::vector<retro_input_descriptor> RetroPadDescriptors(const std::vector<RetroPadBinding>& Bindings) {
   std::vector<retro_input_descriptor> v;
-  for (const RetroPadBinding& b : Bindings) v.push_back({b.nPort, RETRO_DEVICE_JOYPAD, 0, b.nId, b.szLabel});
-  v.push_back({0, 0, 0, 0, nullptr});
+  for (const RetroPadBinding& b : Bindings)
+    v.push_back({.port = b.nPort, .device = RETRO_DEVICE_JOYPAD, .index = 0, .id = b.nId, .description = b.szLabel});
+  v.push_back({});  // the end of the list
   return v;
 }
 

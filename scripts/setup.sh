@@ -4,9 +4,9 @@
 set -eu
 packages=(
   build-essential cmake ninja-build pkg-config
-  zlib1g-dev libminizip-dev libpng-dev nlohmann-json3-dev libsdl2-dev libimgui-dev libx11-dev
+  zlib1g-dev libminizip-dev libarchive-dev liblzma-dev libpng-dev nlohmann-json3-dev libsdl2-dev libimgui-dev libx11-dev
   libgtest-dev libbenchmark-dev
-  binutils-m68k-linux-gnu z80asm python3
+  binutils-m68k-linux-gnu z80asm python3 libarchive-tools p7zip-full
   clang xvfb xdotool imagemagick x11-utils fonts-dejavu-core
   retroarch retroarch-dev iproute2
 )

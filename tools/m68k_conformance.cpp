@@ -288,7 +288,8 @@ int main(int argc, char** argv) {
     return kSkip;
   }
 
-  ram = static_cast<u8*>(std::calloc(0x1000000, 1));
+  const auto ramStore = ZeroedArray<u8>(0x1000000);
+  ram = ramStore.get();
   if (!ram || M68kInit(1)) return 2;
   M68kOpen(0);
   M68kMapMemory(ram, 0, 0xFFFFFF, M68K_MAP_READ | M68K_MAP_WRITE | M68K_MAP_FETCH);
@@ -303,6 +304,5 @@ int main(int argc, char** argv) {
               all.departures);
   std::printf("%d passed, %d failed\n", all.passed, all.failed);
   M68kExit();
-  std::free(ram);
   return all.failed ? 1 : 0;
 }

@@ -1,6 +1,5 @@
 // The bass filter: a fixed 48-tap FIR over a ring of the last 48 stereo samples.
 #include <algorithm>
-#include <cstdlib>
 
 #include "audio/dsound.h"
 
@@ -9,19 +8,18 @@ const s16 BassCoeff[48] = {5491, 9479, 3505, 702, 1714, 1173, 1187, 1052, 971, 8
                            376,  361,  347,  335, 322,  311,  300,  289,  279, 270, 260, 252,
                            243,  235,  227,  220, 213,  206,  199,  193,  187, 181, 176, 170};
 
-static s16 (*pRing)[2] = nullptr;
+static std::unique_ptr<s16[][2]> pRing;
 static int nRingPos = 0;
 
 int BassFilterInit() {
   BassFilterExit();
-  pRing = static_cast<s16(*)[2]>(std::calloc(48, sizeof *pRing));
+  pRing.reset(new (std::nothrow) s16[48][2]());
   nRingPos = 0;
   return pRing ? 0 : 1;
 }
 
 int BassFilterExit() {
-  std::free(pRing);
-  pRing = nullptr;
+  pRing.reset();
   nRingPos = 0;
   return 0;
 }

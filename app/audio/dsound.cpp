@@ -1,7 +1,6 @@
 // The audio output on the platform's looping sound buffer.
 #include "audio/dsound.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "common/config.h"
@@ -14,6 +13,7 @@ s16* pDSoundNextSound = nullptr;
 bool bDSoundOkay = false;
 bool bDSoundPlaying = false;
 bool bDSoundSilentDevice = false;
+static std::unique_ptr<s16[]> NextSoundStore;  // what pDSoundNextSound points into
 static bool bDSoundBuffer = false;  // the platform's buffer exists
 
 // Where the device plays and where frames are written, in segments counted
@@ -39,8 +39,8 @@ int DSoundExit() {
   bDSoundOkay = false;
   bDSoundPlaying = false;
   bDSoundSilentDevice = false;
-  std::free(pDSoundNextSound);
   pDSoundNextSound = nullptr;
+  NextSoundStore.reset();
   if (bDSoundBuffer) PlatAudioClose();
   bDSoundBuffer = false;
   return 0;
@@ -60,7 +60,8 @@ int DSoundInit() {
     return 1;
   }
   bDSoundBuffer = true;
-  pDSoundNextSound = static_cast<s16*>(std::calloc(size_t(nDSoundSegLen), 4));
+  NextSoundStore = ZeroedArray<s16>(2 * size_t(nDSoundSegLen));
+  pDSoundNextSound = NextSoundStore.get();
   if (!pDSoundNextSound) {
     DSoundExit();
     return 1;

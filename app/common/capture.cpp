@@ -4,6 +4,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -86,7 +87,10 @@ bool PngEncode(const std::vector<u8>& Rgb, int nWidth, int nHeight, std::vector<
 }  // namespace
 
 int AppPngWrite(const char* szPath, const u8* pPicture, int nWidth, int nHeight, int nPitch, int nBpp) {
-  if (nWidth <= 0 || nHeight <= 0 || nBpp < 1 || nBpp > 4) return 1;
+  if (nWidth <= 0 || nHeight <= 0 || nBpp < 1 || nBpp > 4) {
+    errno = EINVAL;
+    return 1;
+  }
   const size_t nLine = 3 * static_cast<size_t>(nWidth);
   std::vector<u8> Rgb(nLine * static_cast<size_t>(nHeight));
   for (int y = 0; y < nHeight; y++) {
@@ -97,7 +101,10 @@ int AppPngWrite(const char* szPath, const u8* pPicture, int nWidth, int nHeight,
   // Encoded in memory, so that the file itself is written like every other
   // file of the front end.
   std::vector<u8> File;
-  if (!PngEncode(Rgb, nWidth, nHeight, &File)) return 1;
+  if (!PngEncode(Rgb, nWidth, nHeight, &File)) {
+    errno = ENOMEM;
+    return 1;
+  }
 
   AppFileWriter w(szPath, true);
   if (!w.File() || std::fwrite(File.data(), 1, File.size(), w.File()) != File.size()) return 1;
@@ -114,6 +121,12 @@ int AppWavWriter::Open(const char* szPath, int nRate) {
     return 1;
   }
   u8 Header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+  // A stream cannot have its sizes written at the end: they say "unknown", as
+  // the players of piped WAV expect.
+  if (pFile_->Stream()) {
+    PutLe(Header + 4, 0xFFFFFFFFu, 4);
+    PutLe(Header + 40, 0xFFFFFFFFu, 4);
+  }
   PutLe(Header + 16, 16, 4);  // format chunk length
   PutLe(Header + 20, 1, 2);   // PCM
   PutLe(Header + 22, 2, 2);   // stereo
@@ -124,6 +137,7 @@ int AppWavWriter::Open(const char* szPath, int nRate) {
   std::memcpy(Header + 36, "data", 4);
   nBytes_ = 0;
   bFailed_ = std::fwrite(Header, 1, sizeof Header, h) != sizeof Header;
+  nError_ = bFailed_ ? errno : 0;
   return bFailed_ ? 1 : 0;
 }
 
@@ -131,21 +145,31 @@ int AppWavWriter::Append(const s16* pSamples, int nPairs) {
   if (!pFile_ || nPairs <= 0) return pFile_ ? 0 : 1;
   std::vector<u8> Bytes(static_cast<size_t>(nPairs) * 4);
   for (size_t k = 0; k < static_cast<size_t>(nPairs) * 2; k++) PutLe(&Bytes[2 * k], static_cast<u16>(pSamples[k]), 2);
-  if (std::fwrite(Bytes.data(), 1, Bytes.size(), pFile_->File()) != Bytes.size()) bFailed_ = true;
+  if (std::fwrite(Bytes.data(), 1, Bytes.size(), pFile_->File()) != Bytes.size() && !bFailed_) {
+    bFailed_ = true;
+    nError_ = errno;
+  }
   nBytes_ += Bytes.size();
   return bFailed_ ? 1 : 0;
 }
 
 int AppWavWriter::Close() {
-  if (!pFile_) return 1;
+  if (!pFile_) {
+    errno = EBADF;
+    return 1;
+  }
   FILE* h = pFile_->File();
-  u8 Len[4];
-  bool bOk = !bFailed_ && nBytes_ + 36 <= 0xFFFFFFFFu;
-  PutLe(Len, static_cast<u32>(nBytes_ + 36), 4);
-  bOk = bOk && std::fseek(h, 4, SEEK_SET) == 0 && std::fwrite(Len, 1, 4, h) == 4;
-  PutLe(Len, static_cast<u32>(nBytes_), 4);
-  bOk = bOk && std::fseek(h, 40, SEEK_SET) == 0 && std::fwrite(Len, 1, 4, h) == 4;
+  bool bOk = !bFailed_;
+  if (bFailed_) errno = nError_;
+  else if (nBytes_ + 36 > 0xFFFFFFFFu) bOk = false, errno = EFBIG;
+  if (bOk && !pFile_->Stream()) {
+    u8 Len[4];
+    PutLe(Len, static_cast<u32>(nBytes_ + 36), 4);
+    bOk = std::fseek(h, 4, SEEK_SET) == 0 && std::fwrite(Len, 1, 4, h) == 4;
+    PutLe(Len, static_cast<u32>(nBytes_), 4);
+    bOk = bOk && std::fseek(h, 40, SEEK_SET) == 0 && std::fwrite(Len, 1, 4, h) == 4;
+  }
   const int nRet = bOk ? pFile_->Commit() : 1;
-  pFile_.reset();  // an uncommitted file is removed
+  pFile_.reset();  // an uncommitted file is removed (errno kept)
   return nRet;
 }

@@ -28,10 +28,13 @@ class AppWavWriter {
   AppWavWriter& operator=(const AppWavWriter&) = delete;
   int Open(const char* szPath, int nRate);
   int Append(const s16* pSamples, int nPairs);
-  int Close();  // writes the sizes and puts the file in place; 0 / 1
+  // Writes the sizes and puts the file in place; 0 / 1. Written to a device or
+  // FIFO, the sizes in the header say "unknown" (0xFFFFFFFF).
+  int Close();
 
  private:
   std::unique_ptr<AppFileWriter> pFile_;
   u64 nBytes_ = 0;
   bool bFailed_ = false;
+  int nError_ = 0;  // errno of the first failed write
 };

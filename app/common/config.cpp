@@ -2,6 +2,7 @@
 #include "config.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -27,7 +28,7 @@ int (*AppInputFileWrite)(FILE*) = nullptr;
 
 namespace {
 
-constexpr const char* kConfigFile = "cfg/quarnel.ini";
+constexpr const char* kConfigFile = APP_CONFIG_FILE;
 
 // One setting of the global file, in the order written, with the text printed
 // before its line and the values that work there: a number out of range is
@@ -46,52 +47,65 @@ constexpr int kMaxSide = 16384;
 constexpr int kDepths[] = {8, 15, 16, 24, 32};
 
 const Setting kSettings[] = {
-    {"nVidWidth", &nVidWidth, nullptr,
-     "// Video --------------------------------\n\n// The display mode to use for fullscreen\n", 320, kMaxSide, false},
-    {"nVidHeight", &nVidHeight, nullptr, "", 200, kMaxSide, false},
-    {"nVidDepth", &nVidDepth, nullptr, "", 8, 32, false},
-    {"nVidRefresh", &nVidRefresh, nullptr,
-     "\n// Specify the refresh rate - doesn't work at all on my machine though :(\n", 0, 500, false},
-    {"bDtoStretch", &bDtoStretch, nullptr, "\n// If non-zero, allow stretching of the image to any size\n"},
-    {"bDtoTripleBuffer", &bDtoTripleBuffer, nullptr, "\n// If non-zero, try to use a triple buffer in fullscreen\n"},
-    {"bVidScanlines", &bVidScanlines, nullptr, "\n// If non-zero, draw scanlines to simulate a low-res monitor\n"},
-    {"bVidScanHalf", &bVidScanHalf, nullptr,
-     "\n// If non-zero, draw odd scanlines inbetween too at 50% intensity\n"},
-    {"bVidScanDelay", &bVidScanDelay, nullptr,
-     "\n// If non-zero, delay odd scanlines by one frame (reduces flicker)\n"},
+    {.szKey = "nVidWidth", .pn = &nVidWidth, .psz = nullptr,
+     .szPre = "// Video --------------------------------\n\n// The display mode to use for fullscreen\n", .nMin = 320,
+     .nMax = kMaxSide, .bFlag = false},
+    {.szKey = "nVidHeight", .pn = &nVidHeight, .psz = nullptr, .szPre = "", .nMin = 200, .nMax = kMaxSide,
+     .bFlag = false},
+    {.szKey = "nVidDepth", .pn = &nVidDepth, .psz = nullptr, .szPre = "", .nMin = 8, .nMax = 32, .bFlag = false},
+    {.szKey = "nVidRefresh", .pn = &nVidRefresh, .psz = nullptr,
+     .szPre = "\n// Specify the refresh rate - doesn't work at all on my machine though :(\n", .nMin = 0, .nMax = 500,
+     .bFlag = false},
+    {.szKey = "bDtoStretch", .pn = &bDtoStretch, .psz = nullptr,
+     .szPre = "\n// If non-zero, allow stretching of the image to any size\n"},
+    {.szKey = "bDtoTripleBuffer", .pn = &bDtoTripleBuffer, .psz = nullptr,
+     .szPre = "\n// If non-zero, try to use a triple buffer in fullscreen\n"},
+    {.szKey = "bVidScanlines", .pn = &bVidScanlines, .psz = nullptr,
+     .szPre = "\n// If non-zero, draw scanlines to simulate a low-res monitor\n"},
+    {.szKey = "bVidScanHalf", .pn = &bVidScanHalf, .psz = nullptr,
+     .szPre = "\n// If non-zero, draw odd scanlines inbetween too at 50% intensity\n"},
+    {.szKey = "bVidScanDelay", .pn = &bVidScanDelay, .psz = nullptr,
+     .szPre = "\n// If non-zero, delay odd scanlines by one frame (reduces flicker)\n"},
     // 2 (as any value above 1 before) lets the device choose.
-    {"nUseSysMemory", &nUseSysMemory, nullptr,
-     "\n// Buffering method: -1=Autodetect best memory, 0=force video memory, 1=force system memory\n", -1, 2, false},
-    {"nDSoundSamRate", &nDSoundSamRate, nullptr,
-     "\n\n\n// Sound --------------------------------\n// The sample rate\n", 8000, 192000, false},
+    {.szKey = "nUseSysMemory", .pn = &nUseSysMemory, .psz = nullptr,
+     .szPre = "\n// Buffering method: -1=Autodetect best memory, 0=force video memory, 1=force system memory\n",
+     .nMin = -1, .nMax = 2, .bFlag = false},
+    {.szKey = "nDSoundSamRate", .pn = &nDSoundSamRate, .psz = nullptr,
+     .szPre = "\n\n\n// Sound --------------------------------\n// The sample rate\n", .nMin = 8000, .nMax = 192000,
+     .bFlag = false},
     // 0: no sound buffer (the timer paces); up to a second of lag.
-    {"nDSoundSegCount", &nDSoundSegCount, nullptr, "\n// Number of frames in sound buffer (= sound lag)\n", 0, 60,
-     false},
-    {"bAppBassFilter", &bAppBassFilter, nullptr, "\n// If non-zero, filter the sound output to add more bass\n"},
-    {"nMorvSoundChoice", &nMorvSoundChoice, nullptr, "\n// Which sound codes to pass\n", 0, 3, false},
-    {"szAppRomPath", nullptr, szAppRomPath,
-     "\n\n\n// Other --------------------------------\n\n"
-     "// The path to search for rom zips. (Should end with a backslash)\n"},
-    {"bDrvSaveAll", &bDrvSaveAll, nullptr, "\n// If non-zero, load and save all ram (the state).\n"},
-    {"bReadInputEveryFrame", &bReadInputEveryFrame, nullptr,
-     "\n// If non-zero, read input for every frame even if the graphics is\n"
-     "// frame-skipping (controls could be more responsive, but emu could be slower).\n"},
+    {.szKey = "nDSoundSegCount", .pn = &nDSoundSegCount, .psz = nullptr,
+     .szPre = "\n// Number of frames in sound buffer (= sound lag)\n", .nMin = 0, .nMax = 60, .bFlag = false},
+    {.szKey = "bAppBassFilter", .pn = &bAppBassFilter, .psz = nullptr,
+     .szPre = "\n// If non-zero, filter the sound output to add more bass\n"},
+    {.szKey = "nMorvSoundChoice", .pn = &nMorvSoundChoice, .psz = nullptr, .szPre = "\n// Which sound codes to pass\n",
+     .nMin = 0, .nMax = 3, .bFlag = false},
+    {.szKey = "szAppRomPath", .pn = nullptr, .psz = szAppRomPath,
+     .szPre = "\n\n\n// Other --------------------------------\n\n"
+              "// The path to search for rom zips. (Should end with a backslash)\n"},
+    {.szKey = "bDrvSaveAll", .pn = &bDrvSaveAll, .psz = nullptr,
+     .szPre = "\n// If non-zero, load and save all ram (the state).\n"},
+    {.szKey = "bReadInputEveryFrame", .pn = &bReadInputEveryFrame, .psz = nullptr,
+     .szPre = "\n// If non-zero, read input for every frame even if the graphics is\n"
+              "// frame-skipping (controls could be more responsive, but emu could be slower).\n"},
     // The desktop program's choices, after the keys above.
-    {"nAppRunAhead", &nAppRunAhead, nullptr,
-     "\n\n\n// Desktop --------------------------------\n\n"
-     "// Run-ahead: frames the picture is shown ahead of the input (0 off, 1 or 2)\n",
-     0, 2, false},
-    {"bVidAspect", &bVidAspect, nullptr, "\n// If non-zero, show the picture in the board's 4:3 shape\n"},
-    {"bVidZoomBeyond2", &bVidZoomBeyond2, nullptr,
-     "\n// If non-zero, size the window at the largest whole zoom that fits, beyond 2\n"},
-    {"bVidDesktopFull", &bVidDesktopFull, nullptr,
-     "\n// If non-zero, full screen is a borderless window at the desktop's resolution\n"},
-    {"nWinX", &nWinX, nullptr,
-     "\n// The window's place and size once the player has resized it (width 0: the zoom rule)\n", -kMaxSide,
-     kMaxSide, false},
-    {"nWinY", &nWinY, nullptr, "", -kMaxSide, kMaxSide, false},
-    {"nWinWidth", &nWinWidth, nullptr, "", 0, kMaxSide, false},
-    {"nWinHeight", &nWinHeight, nullptr, "", 0, kMaxSide, false},
+    {.szKey = "nAppRunAhead", .pn = &nAppRunAhead, .psz = nullptr,
+     .szPre = "\n\n\n// Desktop --------------------------------\n\n"
+              "// Run-ahead: frames the picture is shown ahead of the input (0 off, 1 or 2)\n",
+     .nMin = 0, .nMax = 2, .bFlag = false},
+    {.szKey = "bVidAspect", .pn = &bVidAspect, .psz = nullptr,
+     .szPre = "\n// If non-zero, show the picture in the board's 4:3 shape\n"},
+    {.szKey = "bVidZoomBeyond2", .pn = &bVidZoomBeyond2, .psz = nullptr,
+     .szPre = "\n// If non-zero, size the window at the largest whole zoom that fits, beyond 2\n"},
+    {.szKey = "bVidDesktopFull", .pn = &bVidDesktopFull, .psz = nullptr,
+     .szPre = "\n// If non-zero, full screen is a borderless window at the desktop's resolution\n"},
+    {.szKey = "nWinX", .pn = &nWinX, .psz = nullptr,
+     .szPre = "\n// The window's place and size once the player has resized it (width 0: the zoom rule)\n",
+     .nMin = -kMaxSide, .nMax = kMaxSide, .bFlag = false},
+    {.szKey = "nWinY", .pn = &nWinY, .psz = nullptr, .szPre = "", .nMin = -kMaxSide, .nMax = kMaxSide, .bFlag = false},
+    {.szKey = "nWinWidth", .pn = &nWinWidth, .psz = nullptr, .szPre = "", .nMin = 0, .nMax = kMaxSide, .bFlag = false},
+    {.szKey = "nWinHeight", .pn = &nWinHeight, .psz = nullptr, .szPre = "", .nMin = 0, .nMax = kMaxSide,
+     .bFlag = false},
 };
 
 // The defaults are the values the definitions above give, taken before any
@@ -133,13 +147,13 @@ void ReadSetting(const Setting& s, const char* szLine) {
   }
 }
 
+}  // namespace
+
 std::string GameConfigName() {
   char sz[32];
   std::snprintf(sz, sizeof sz, "cfg/%.8s.ini", MorvDrvText(0));
   return sz;
 }
-
-}  // namespace
 
 bool AppReadLine(FILE* h, char (&szLine)[256]) {
   for (;;) {
@@ -215,6 +229,9 @@ int GameConfigWrite() {
   if (!h) return 1;
   std::fprintf(h, "// Quarnel v%s Config File for the game %s\n\n", szAppVersion, MorvDrvText(1));
   // The input mapping may refuse (its bindings could not be made): the old file stays.
-  if (AppInputFileWrite && AppInputFileWrite(h)) return 1;
+  if (AppInputFileWrite && AppInputFileWrite(h)) {
+    errno = EINVAL;
+    return 1;
+  }
   return w.Commit();
 }

@@ -4,10 +4,12 @@
 // Every global setting is defined here, with its default and the range of
 // values that work, to which a value read is bounded; each module owns the
 // meaning of its keys. AppConfigRead/Write and GameConfigRead/Write return 0
-// on success and 1 when the file cannot be opened or written. Writes replace the old file only once the new one is
-// complete.
+// on success and 1 when the file cannot be opened or written (a failed write
+// leaves errno saying why). Writes replace the old file only once the new one
+// is complete.
 #pragma once
 #include <cstdio>
+#include <string>
 
 // Video (full-screen mode, stretching, scanlines, buffering).
 extern int nVidWidth, nVidHeight, nVidDepth, nVidRefresh;
@@ -27,6 +29,7 @@ extern int nAppRunAhead;  // frames the picture runs ahead of the input, 0-2
 extern int bVidAspect, bVidZoomBeyond2, bVidDesktopFull;  // 4:3; zoom beyond 2; borderless full screen
 extern int nWinX, nWinY, nWinWidth, nWinHeight;  // the window the player sized; width 0: the zoom rule
 
+constexpr const char* APP_CONFIG_FILE = "cfg/quarnel.ini";
 int AppConfigRead();
 int AppConfigWrite();
 // Every setting of the global file back to its default.
@@ -41,6 +44,8 @@ extern int (*AppInputFileWrite)(FILE* h);
 
 int GameConfigRead();
 int GameConfigWrite();
+// "cfg/NAME.ini" of the active driver.
+std::string GameConfigName();
 
 // The next line as the configuration files are read: the whole line up to its
 // line feed (and a carriage return before it), at most 255 characters; a

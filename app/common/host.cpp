@@ -136,28 +136,64 @@ void AppRemoveTempFilesOnSignal() {
 }
 
 AppFileWriter::AppFileWriter(const char* szPath, bool bBinary) : sPath_(AppPathNative(szPath)) {
-  if (sPath_.empty()) return;
-  sTemp_ = sPath_ + ".XXXXXX";
-  const int fd = mkostemp(sTemp_.data(), O_CLOEXEC);  // O_CREAT | O_EXCL: never through a link
+  struct stat st{};
+  if (sPath_.empty()) {
+    nError_ = ENOENT;
+  } else if (stat(sPath_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    // Renaming over a device or FIFO would put a plain file in its place.
+    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) OpenStream(bBinary);
+    else nError_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  } else {
+    sTemp_ = sPath_ + ".XXXXXX";
+    const int fd = mkostemp(sTemp_.data(), O_CLOEXEC);  // O_CREAT | O_EXCL: never through a link
+    if (fd < 0) {
+      nError_ = errno;
+      sTemp_.clear();
+    } else {
+      for (int k = 0; k < static_cast<int>(std::size(TempNames)) && nSlot_ < 0; k++) {
+        const char* szFree = nullptr;
+        if (TempNames[k].compare_exchange_strong(szFree, sTemp_.c_str())) nSlot_ = k;
+      }
+      h_ = fchmod(fd, NewFileMode(sPath_)) == 0 ? fdopen(fd, bBinary ? "wb" : "w") : nullptr;
+      if (!h_) {
+        nError_ = errno;
+        close(fd);
+        Forget(true);
+      }
+    }
+  }
+  if (!h_) errno = nError_;
+}
+
+void AppFileWriter::OpenStream(bool bBinary) {
+  // Non-blocking only for the open: a FIFO without a reader fails with ENXIO.
+  const int fd = open(sPath_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat st{};
   if (fd < 0) {
-    sTemp_.clear();
+    nError_ = errno;
     return;
   }
-  for (int k = 0; k < static_cast<int>(std::size(TempNames)) && nSlot_ < 0; k++) {
-    const char* szFree = nullptr;
-    if (TempNames[k].compare_exchange_strong(szFree, sTemp_.c_str())) nSlot_ = k;
+  if (fstat(fd, &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+    close(fd);  // it changed kind since it was looked at
+    nError_ = EINVAL;
+    return;
   }
-  h_ = fchmod(fd, NewFileMode(sPath_)) == 0 ? fdopen(fd, bBinary ? "wb" : "w") : nullptr;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  h_ = fdopen(fd, bBinary ? "wb" : "w");
   if (!h_) {
+    nError_ = errno;
     close(fd);
-    Forget(true);
+    return;
   }
+  bStream_ = true;
 }
 
 AppFileWriter::~AppFileWriter() {
+  const int nErrno = errno;  // a caller's failure keeps its reason
   if (h_) std::fclose(h_);
   h_ = nullptr;
   Forget(true);
+  errno = nErrno;
 }
 
 void AppFileWriter::Forget(bool bRemove) {
@@ -168,14 +204,26 @@ void AppFileWriter::Forget(bool bRemove) {
 }
 
 int AppFileWriter::Commit() {
-  if (!h_) return 1;
-  const bool bOk = std::ferror(h_) == 0 && std::fflush(h_) == 0;
+  if (!h_) {
+    errno = nError_ ? nError_ : EBADF;
+    return 1;
+  }
+  // A write that failed before left its reason in errno; one found now sets it afresh.
+  const int nEarlier = std::ferror(h_) ? (errno ? errno : EIO) : 0;
+  errno = 0;
+  const bool bFlushed = std::fflush(h_) == 0;
   const bool bClosed = std::fclose(h_) == 0;
   h_ = nullptr;
-  if (!bOk || !bClosed || std::rename(sTemp_.c_str(), sPath_.c_str()) != 0) {
+  int nError = nEarlier;
+  if (!nError && (!bFlushed || !bClosed)) nError = errno ? errno : EIO;
+  if (!nError && !bStream_ && std::rename(sTemp_.c_str(), sPath_.c_str()) != 0) nError = errno;
+  if (nError) {
     Forget(true);
+    errno = nError;
     return 1;
   }
   Forget(false);  // the name is now the file itself
   return 0;
 }
+
+std::string AppWriteFailure(const char* szFile) { return std::string(szFile) + ": " + std::strerror(errno); }

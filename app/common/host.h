@@ -49,7 +49,15 @@ FILE* AppFileOpen(const char* szPath, const char* szMode);
 // file beside it, which replaces the old file only when complete. The
 // temporary file has a name of its own, is created exclusively (a link or
 // file already at that name is never followed or reused) with the old
-// file's permissions, and is removed when the write is abandoned.
+// file's permissions, and is removed when the write is abandoned. Only an
+// absent or regular file is replaced so: a character device or a FIFO (or a
+// link to one) is written in place, as a stream (a FIFO without a reader
+// fails at once rather than waiting for one), and a folder or any other kind
+// of file is refused.
+//
+// A failed writer, and every writer of the front end's files that returns 1
+// (PNG, WAV, state and configuration files), leaves errno saying why, for
+// AppWriteFailure.
 class AppFileWriter {
  public:
   explicit AppFileWriter(const char* szPath, bool bBinary = false);
@@ -57,15 +65,24 @@ class AppFileWriter {
   AppFileWriter(const AppFileWriter&) = delete;
   AppFileWriter& operator=(const AppFileWriter&) = delete;
   FILE* File() const { return h_; }
+  // Written in place (a device or FIFO): no seeking back.
+  bool Stream() const { return bStream_; }
   // Closes and renames over the old file; 0 on success, 1 (old file kept) otherwise.
   int Commit();
 
  private:
+  void OpenStream(bool bBinary);
   void Forget(bool bRemove);  // drops the temporary name, removing the file when bRemove
   FILE* h_ = nullptr;
   std::string sPath_, sTemp_;
   int nSlot_ = -1;  // where the temporary name is listed for AppRemoveTempFilesOnSignal
+  bool bStream_ = false;
+  int nError_ = 0;  // errno of the first failure
 };
+
+// The line below a failed write's headline: "FILE: " and the system's reason
+// for errno.
+std::string AppWriteFailure(const char* szFile);
 
 // From now on SIGINT and SIGTERM remove the temporary files of writes in
 // progress before the program ends (for a program without a window; the

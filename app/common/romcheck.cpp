@@ -1,8 +1,8 @@
 // ROM set verification and loading from zip files.
 #include "romcheck.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
-#include <unzip.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -16,12 +16,6 @@
 namespace {
 
 // ---------------------------------------------------------------------------
-// The open zip.
-
-unzFile hZip = nullptr;
-int nZipPos = 0;  // entry position of the zip's current entry
-
-// ---------------------------------------------------------------------------
 // The check's state, alive from RomSetCheck to RomSetDone.
 
 struct RomStatus {
@@ -31,12 +25,22 @@ struct RomStatus {
 };
 
 struct ZipPath {
-  std::string sPath;
-  bool bTable;  // one of the game table's zips (the others are today's set and parent)
+  std::string sPath;  // the archive or folder; for a name not found, the name without extension
+  bool bMissing;      // no form of the name is there
+  bool bTable;        // a name of the game table's (the others are today's set and parent)
 };
 
 std::vector<ZipPath> ZipPaths;
 std::vector<RomStatus> Status;
+
+// The ROMs' data, fetched at the first load: each archive read in one pass
+// (a solid 7z is decompressed once, whatever order the driver reads in).
+constexpr int kNotOpened = -1;  // the archive could not be opened again
+struct RomData {
+  std::vector<u8> Data;
+  int nResult;  // ArcRead's
+};
+std::vector<RomData> Fetched;
 int nCurrentZip = -1;
 int nVerdict = 0;
 std::string Summary, Detail;  // kept for the whole run, emptied by each check
@@ -171,16 +175,34 @@ bool AllGood(const std::vector<RomStatus>& St) {
   return true;
 }
 
-// The zips searched for the active driver, each once: the game table's, then
-// today's set's and its parent's.
-std::vector<ZipPath> GameZips() {
+// The archives searched for the active driver, each once: for each name (the
+// game table's zips, then today's set and its parent) every form there is,
+// NAME.zip, NAME.7z and the folder NAME/, letter case aside; a name with none
+// stands for itself, to say what was looked for.
+std::vector<ZipPath> GameZips(RomDirCache& Cache) {
   std::vector<ZipPath> v;
-  auto Add = [&v](const std::string& sName, bool bTable) {
-    char sz[512];
-    std::snprintf(sz, sizeof sz, "%s%s", szAppRomPath, sName.c_str());
-    for (const ZipPath& p : v)
-      if (p.sPath == sz) return;
-    v.push_back({sz, bTable});
+  const std::string sFolder = szAppRomPath;
+  const std::vector<std::string>& Names = Cache.FolderNames(sFolder);
+  auto Add = [&](std::string sName, bool bTable) {
+    if (sName.size() > 4 && strcasecmp(sName.c_str() + sName.size() - 4, ".zip") == 0) sName.resize(sName.size() - 4);
+    bool bAny = false;
+    for (const char* szExt : {".zip", ".7z", ""}) {
+      const std::string sWant = sName + szExt;
+      for (const std::string& sHave : Names) {
+        if (strcasecmp(sHave.c_str(), sWant.c_str()) != 0) continue;
+        struct stat st{};
+        const std::string sPath = sFolder + sHave;
+        if (stat(AppPathNative(sPath.c_str()).c_str(), &st) != 0 || !(*szExt ? S_ISREG(st.st_mode) : S_ISDIR(st.st_mode)))
+          continue;
+        bAny = true;
+        if (std::none_of(v.begin(), v.end(), [&](const ZipPath& p) { return p.sPath == sPath; }))
+          v.push_back({sPath, false, bTable});
+        break;
+      }
+    }
+    const std::string sBase = sFolder + sName;
+    if (!bAny && std::none_of(v.begin(), v.end(), [&](const ZipPath& p) { return p.bMissing && p.sPath == sBase; }))
+      v.push_back({sBase, true, bTable});
   };
   for (u32 k = 0; k < 4; k++) {
     const char* szName = nullptr;
@@ -190,27 +212,8 @@ std::vector<ZipPath> GameZips() {
   const char *szSet = nullptr, *szParent = nullptr;
   if (MorvDrvTodaySet(&szSet, &szParent) == 0)
     for (const char* sz : {szSet, szParent})
-      if (sz && *sz) Add(std::string(sz) + ".zip", false);
+      if (sz && *sz) Add(sz, false);
   return v;
-}
-
-// The entries of the zip h, which stands at its first entry.
-void ListEntries(unzFile h, uLong nEntries, std::vector<ArcEntry>* pList) {
-  for (uLong k = 0; k < nEntries; k++) {
-    if (k && unzGoToNextFile(h) != UNZ_OK) break;
-    ArcEntry e{"", 0, 0};
-    unz_file_info fi{};
-    if (unzGetCurrentFileInfo(h, &fi, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK) {
-      std::vector<char> Name(fi.size_filename + 1, 0);
-      if (unzGetCurrentFileInfo(h, &fi, Name.data(), static_cast<uLong>(Name.size()), nullptr, 0, nullptr, 0) ==
-          UNZ_OK) {
-        e.szName.assign(Name.data());
-        e.nLength = static_cast<u32>(fi.uncompressed_size);
-        e.nCrc32 = static_cast<u32>(fi.crc);
-      }
-    }
-    pList->push_back(std::move(e));
-  }
 }
 
 void SummaryVerdict(int f) {
@@ -235,87 +238,42 @@ void ForgetZip() {
   nCurrentZip = -1;
 }
 
+void FetchAll() {
+  Fetched.assign(Status.size(), RomData{{}, kNotOpened});
+  for (size_t n = 0; n < ZipPaths.size(); n++) {
+    std::vector<size_t> Roms;
+    for (size_t i = 0; i < Status.size(); i++)
+      if (Status[i].nState != ROM_NOT_FOUND && static_cast<size_t>(Status[i].nZip) == n) Roms.push_back(i);
+    ForgetZip();
+    if (Roms.empty() || ZipPaths[n].bMissing || ArcOpen(ZipPaths[n].sPath.c_str())) continue;
+    nCurrentZip = static_cast<int>(n);
+    for (size_t i : Roms) ArcWant(Status[i].nEntry, static_cast<int>(RomDesc(static_cast<int>(i)).nLength));
+    for (size_t i : Roms) {
+      RomData& f = Fetched[i];
+      const int nLen = static_cast<int>(RomDesc(static_cast<int>(i)).nLength);
+      f.Data.resize(static_cast<size_t>(std::max(nLen, 0)));
+      int nGot = 0;
+      f.nResult = nLen < 0 ? 1 : ArcRead(f.Data.data(), nLen, &nGot, Status[i].nEntry);
+      f.Data.resize(static_cast<size_t>(nGot));
+    }
+  }
+  ForgetZip();
+}
+
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// Zip helpers
-
-int ArcOpen(const char* szPath) {
-  ArcClose();
-  // Only a regular file: opening a FIFO would wait for a writer, a device never ends.
-  struct stat st{};
-  if (stat(AppPathNative(szPath).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 1;
-  hZip = unzOpen(AppPathNative(szPath).c_str());
-  if (!hZip) return 1;
-  if (unzGoToFirstFile(hZip) != UNZ_OK) {
-    ArcClose();
-    return 1;
-  }
-  nZipPos = 0;
-  return 0;
-}
-
-int ArcClose() {
-  if (hZip) unzClose(hZip);
-  hZip = nullptr;
-  nZipPos = 0;
-  return 0;
-}
-
-int ArcList(std::vector<ArcEntry>* pList) {
-  pList->clear();
-  if (!hZip) return 1;
-  unz_global_info gi{};
-  if (unzGetGlobalInfo(hZip, &gi) != UNZ_OK || unzGoToFirstFile(hZip) != UNZ_OK) {
-    ArcClose();
-    return 1;
-  }
-  nZipPos = 0;
-  ListEntries(hZip, gi.number_entry, pList);
-  if (unzGoToFirstFile(hZip) != UNZ_OK) {
-    ArcClose();
-    return 1;
-  }
-  nZipPos = 0;
-  return 0;
-}
-
-int ArcRead(u8* pDest, int nMaxLen, int* pnWrote, int nEntry) {
-  if (pnWrote) *pnWrote = 0;
-  if (!hZip || nEntry < 0 || nMaxLen < 0) return 1;
-  if (nEntry < nZipPos) {
-    if (unzGoToFirstFile(hZip) != UNZ_OK) return 1;
-    nZipPos = 0;
-  }
-  while (nZipPos < nEntry) {
-    if (unzGoToNextFile(hZip) != UNZ_OK) return 1;
-    nZipPos++;
-  }
-  if (unzOpenCurrentFile(hZip) != UNZ_OK) return 1;
-  int nDone = 0;
-  bool bError = false;
-  while (nDone < nMaxLen) {
-    const int r = unzReadCurrentFile(hZip, pDest + nDone, static_cast<unsigned>(nMaxLen - nDone));
-    if (r < 0) bError = true;
-    if (r <= 0) break;
-    nDone += r;
-  }
-  const int nClose = unzCloseCurrentFile(hZip);
-  if (pnWrote) *pnWrote = nDone;
-  if (nClose == UNZ_CRCERROR) return 2;
-  return bError || nClose != UNZ_OK ? 1 : 0;
-}
 
 // ---------------------------------------------------------------------------
 // Check and load
 
 int RomSetPaths() {
-  ZipPaths = GameZips();
+  RomDirCache Cache;
+  ZipPaths = GameZips(Cache);
   return 0;
 }
 
 int RomSetCheck() {
   ForgetZip();
+  Fetched.clear();
   MorvRomLoader = nullptr;
   nVerdict = 0;
   Status.clear();
@@ -327,9 +285,14 @@ int RomSetCheck() {
   Status.assign(static_cast<size_t>(nRoms), RomStatus{ROM_NOT_FOUND, 0, 0});
 
   std::vector<bool> Opened(ZipPaths.size(), false);
+  std::vector<int> Why(ZipPaths.size(), ARC_MISSING);
   for (size_t n = 0; n < ZipPaths.size(); n++) {
     ForgetZip();
-    if (ArcOpen(ZipPaths[n].sPath.c_str())) continue;
+    if (ZipPaths[n].bMissing) continue;
+    if (ArcOpen(ZipPaths[n].sPath.c_str())) {
+      Why[n] = ArcWhy();
+      continue;
+    }
     Opened[n] = true;
     nCurrentZip = static_cast<int>(n);
     std::vector<ArcEntry> List;
@@ -338,12 +301,20 @@ int RomSetCheck() {
   }
   const bool bZipFound = std::find(Opened.begin(), Opened.end(), true) != Opened.end();
 
-  // A zip that is not there matters only when the others leave something out,
-  // and then only if it is one of the game table's.
+  // A name that is not there matters only when the others leave something
+  // out, and a name of today's only when nothing is there; an archive that
+  // is there but cannot be read always matters.
   const bool bAllGood = AllGood(Status);
   for (size_t n = 0; n < ZipPaths.size(); n++) {
-    if (Opened[n]) MsgAppend(Summary, "Found %s okay.\n", ZipPaths[n].sPath.c_str());
-    else if (ZipPaths[n].bTable && !bAllGood) MsgAppend(Summary, "Couldn't open %s\n", ZipPaths[n].sPath.c_str());
+    const char* szPath = ZipPaths[n].sPath.c_str();
+    if (Opened[n]) MsgAppend(Summary, "Found %s okay.\n", szPath);
+    else if (ZipPaths[n].bMissing) {
+      if (!bAllGood && (ZipPaths[n].bTable || !bZipFound))
+        MsgAppend(Summary, "Couldn't open %s (.zip, .7z or folder)\n", szPath);
+    } else {
+      MsgAppend(Summary, Why[n] == ARC_ENCRYPTED ? "Couldn't open %s: it is encrypted.\n"
+                                                 : "Couldn't open %s: it is damaged.\n", szPath);
+    }
   }
 
   nVerdict = Classify(Status, bZipFound, &Detail);
@@ -371,6 +342,7 @@ int RomSetShowVerdict(bool bAsk) {
 
 int RomSetDone() {
   ForgetZip();
+  Fetched.clear();
   MorvRomLoader = nullptr;
   nVerdict = 0;
   Status.clear();
@@ -398,15 +370,13 @@ int AppRomLoader(u8* pDest, int* pnWrote, int i) {
 
   const RomStatus& st = Status[static_cast<size_t>(i)];
   if (st.nState == ROM_NOT_FOUND) return 1;
-  const MorvRomDesc d = RomDesc(i);
-  if (st.nZip != nCurrentZip || !hZip) {
-    ForgetZip();
-    if (static_cast<size_t>(st.nZip) >= ZipPaths.size() || ArcOpen(ZipPaths[static_cast<size_t>(st.nZip)].sPath.c_str()))
-      return 1;
-    nCurrentZip = st.nZip;
-  }
-  const int nLen = static_cast<int>(d.nLength);
-  const int r = nLen < 0 ? 1 : ArcRead(pDest, nLen, pnWrote, st.nEntry);
+  if (Fetched.empty()) FetchAll();
+  RomData& f = Fetched[static_cast<size_t>(i)];
+  if (f.nResult == kNotOpened) return 1;
+  const int nLen = static_cast<int>(std::min(f.Data.size(), static_cast<size_t>(RomDesc(i).nLength)));
+  if (nLen) std::memcpy(pDest, f.Data.data(), static_cast<size_t>(nLen));
+  if (pnWrote) *pnWrote = nLen;
+  const int r = f.nResult;
   if (r == 0) return 0;
   char szMsg[256];
   std::snprintf(szMsg, sizeof szMsg, "%s reading %.30s from %.30s", r == 2 ? "CRC error" : "Error", szName,
@@ -425,18 +395,28 @@ const std::string& RomSetDetail() { return Detail; }
 // ---------------------------------------------------------------------------
 // What the zips hold, for the game list
 
+const std::vector<std::string>& RomDirCache::FolderNames(const std::string& sFolder) {
+  auto it = Folders_.find(sFolder);
+  if (it == Folders_.end()) {
+    std::vector<std::string> v;
+    std::string sDir = AppPathNative(sFolder.c_str());
+    if (sDir.empty()) sDir = ".";
+    if (DIR* d = opendir(sDir.c_str())) {
+      while (const dirent* de = readdir(d)) v.push_back(de->d_name);
+      closedir(d);
+    }
+    std::sort(v.begin(), v.end());  // the same choice among names that differ only in case
+    it = Folders_.emplace(sFolder, std::move(v)).first;
+  }
+  return it->second;
+}
+
 const std::vector<ArcEntry>* RomDirCache::List(const std::string& sPath) {
   auto it = Lists_.find(sPath);
   if (it == Lists_.end()) {
     std::optional<std::vector<ArcEntry>> List;
-    if (unzFile h = unzOpen(AppPathNative(sPath.c_str()).c_str())) {
-      unz_global_info gi{};
-      if (unzGetGlobalInfo(h, &gi) == UNZ_OK && unzGoToFirstFile(h) == UNZ_OK) {
-        List.emplace();
-        ListEntries(h, gi.number_entry, &*List);
-      }
-      unzClose(h);
-    }
+    std::vector<ArcEntry> v;
+    if (ArcListPath(sPath, &v) == ARC_OK) List = std::move(v);
     it = Lists_.emplace(sPath, std::move(List)).first;
   }
   return it->second ? &*it->second : nullptr;
@@ -446,9 +426,10 @@ int RomSetHave(RomDirCache& Cache) {
   const int nRoms = RomCount();
   if (nRoms == 0) return ROMSET_HAVE_MISSING;
   std::vector<RomStatus> St(static_cast<size_t>(nRoms), RomStatus{ROM_NOT_FOUND, 0, 0});
-  const std::vector<ZipPath> Zips = GameZips();
+  const std::vector<ZipPath> Zips = GameZips(Cache);
   for (size_t n = 0; n < Zips.size(); n++)
-    if (const std::vector<ArcEntry>* pList = Cache.List(Zips[n].sPath)) MatchZip(*pList, static_cast<int>(n), St, nullptr);
+    if (const std::vector<ArcEntry>* pList = Zips[n].bMissing ? nullptr : Cache.List(Zips[n].sPath))
+      MatchZip(*pList, static_cast<int>(n), St, nullptr);
   bool bAny = false;
   for (const RomStatus& st : St) bAny |= st.nState != ROM_NOT_FOUND;
   if (!bAny) return ROMSET_HAVE_MISSING;

@@ -4,9 +4,10 @@
 //
 //   RomSetStartDriver();   // check the active driver's set, show the verdict, MorvDrvStart
 //
-// The zips are szAppRomPath + each of the driver's zip names, then today's
-// names of its set and of that set's parent (MorvDrvTodaySet) + ".zip", each
-// zip once. In each zip a ROM is a file with one of its names (ours or
+// The archives are szAppRomPath + each of the driver's zip names, then
+// today's names of its set and of that set's parent (MorvDrvTodaySet), each
+// name as NAME.zip, NAME.7z and the folder NAME/ (letter case aside), each
+// archive once. In each one a ROM is a file with one of its names (ours or
 // today's; folders in entry names and letter case ignored) and its CRC, else
 // any file with its CRC, else a file with one of its names; a later zip may
 // supply a better copy.
@@ -18,17 +19,7 @@
 
 #include "morv.h"
 
-// Zip helpers on minizip: at most one zip is open. 0 success, 1 failure.
-struct ArcEntry {
-  std::string szName;  // as stored, may hold folders
-  u32 nLength;
-  u32 nCrc32;
-};
-int ArcOpen(const char* szPath);
-int ArcClose();
-int ArcList(std::vector<ArcEntry>* pList);
-// Reads entry nEntry, at most nMaxLen bytes; 2 when the zip reports a CRC error.
-int ArcRead(u8* pDest, int nMaxLen, int* pnWrote, int nEntry);
+#include "arc.h"  // the zip helpers ArcOpen, ArcList, ArcRead, ArcClose
 
 // ROM states.
 enum : u8 { ROM_NOT_FOUND = 0, ROM_OK = 1, ROM_BAD_CRC = 2, ROM_TOO_SHORT = 3, ROM_TOO_LONG = 4 };
@@ -75,9 +66,12 @@ class RomDirCache {
  public:
   // The zip's entries, or null when it cannot be read.
   const std::vector<ArcEntry>* List(const std::string& sPath);
+  // The names in a folder (szAppRomPath's form), read once.
+  const std::vector<std::string>& FolderNames(const std::string& sFolder);
 
  private:
   std::map<std::string, std::optional<std::vector<ArcEntry>>> Lists_;
+  std::map<std::string, std::vector<std::string>> Folders_;
 };
 
 int RomSetHave(RomDirCache& Cache);

@@ -136,7 +136,10 @@ int StateFileWrite(const char* szName, bool bAll) {
     m = MeasureAreas(true);
     b = m.nMin;
   }
-  if (m.nSize == 0) return 1;
+  if (m.nSize == 0) {
+    errno = ENODATA;
+    return 1;
+  }
 
   AppFileWriter w(szName, true);
   if (!w.File()) return 1;
@@ -150,7 +153,10 @@ int StateFileWrite(const char* szName, bool bAll) {
   Out.assign(8192, 0);
   nOutUsed = 0;
   bZsFailed = false;
-  if (deflateInit(&Zs, Z_DEFAULT_COMPRESSION) != Z_OK) return 1;
+  if (deflateInit(&Zs, Z_DEFAULT_COMPRESSION) != Z_OK) {
+    errno = ENOMEM;
+    return 1;
+  }
   MorvAreaCallback = CompressArea;
   MorvDrvScanState(SCAN_NVRAM | SCAN_READ, nullptr);
   if (bAll) MorvDrvScanState(SCAN_VOLATILE | SCAN_READ, nullptr);
@@ -160,6 +166,7 @@ int StateFileWrite(const char* szName, bool bAll) {
   deflateEnd(&Zs);
   if (!bOk) {
     Out.clear();
+    errno = ENOMEM;
     return 1;
   }
 

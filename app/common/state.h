@@ -22,6 +22,7 @@ enum : int {
   STATE_DAMAGED = 8,     // too short or too long, or its stream is damaged
 };
 
+// 0, or 1 with errno saying why (ENODATA: the game has nothing to save).
 int StateFileWrite(const char* szName, bool bAll);
 int StateFileRead(const char* szName, bool bAll);
 // The automatic state "cfg/NAME.qs": whole when bDrvSaveAll; a failed whole

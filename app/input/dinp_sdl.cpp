@@ -241,8 +241,9 @@ const char* JoyName(int j) { return j >= 0 && j < nSlots && slots[j].pJoy ? slot
 
 bool Focus() { return SDL_GetKeyboardFocus() != nullptr; }
 
-const DinpHost kSdlHost = {Open,    Close,   KeyboardRead, Nothing, JoyPoll, JoyRead,
-                           NothingJ, Changed, Focus,        Refresh, JoyName};
+const DinpHost kSdlHost = {.Open = Open, .Close = Close, .KeyboardRead = KeyboardRead, .KeyboardAcquire = Nothing,
+                           .JoyPoll = JoyPoll, .JoyRead = JoyRead, .JoyAcquire = NothingJ, .Changed = Changed,
+                           .Focus = Focus, .Refresh = Refresh, .JoyName = JoyName};
 
 }  // namespace
 

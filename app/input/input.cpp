@@ -2,9 +2,13 @@
 // sliders and the per-game file lines.
 #include "input.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include "common/config.h"
 #include "dinp.h"
 
 InputBinding* pInputBinding = nullptr;
@@ -21,6 +25,7 @@ const char* const szInputPresetName[INPUT_PRESET_COUNT] = {
 
 namespace {
 
+std::unique_ptr<InputBinding[]> BindingStore;  // what pInputBinding points into
 InputInfoFn pDescInfo = nullptr;
 bool bCreateFailed = false;
 char szSourceText[96];
@@ -40,24 +45,10 @@ s64 ReadNumber(const char*& p) {
   return v;
 }
 
-const char* SkipBlanks(const char* p) {
-  while (*p == ' ' || *p == '\t') p++;
-  return p;
-}
-
 bool StartsWith(const char* s, const char* szPrefix) {
   return std::strncmp(s, szPrefix, std::strlen(szPrefix)) == 0;
 }
 
-bool EqualNoCase(const char* a, const char* b) {
-  for (;; a++, b++) {
-    unsigned char x = *a, y = *b;
-    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
-    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
-    if (x != y) return false;
-    if (!x) return true;
-  }
-}
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -251,8 +242,6 @@ const char* TagOf(u32 i) {
   return d.szTag;
 }
 
-s32 Clamp(s32 v, s32 lo, s32 hi) { return v < lo ? lo : v > hi ? hi : v; }
-
 u8 SwitchByte(const InputBinding& b) {
   bool s = bInputRead && DinpCodeState(b.nSwitch);
   if (b.nKind == INPUT_ANALOG) return s ? 0xFF : 0x01;
@@ -261,7 +250,7 @@ u8 SwitchByte(const InputBinding& b) {
 
 u8 AxisByte(const InputBinding& b) {
   int a = bInputRead ? DinpJoyAxis(b.nJoy, b.nAxis) : 0;
-  return static_cast<u8>(Clamp(a / 512 + 0x80, 1, 255));
+  return static_cast<u8>(std::clamp(a / 512 + 0x80, 1, 255));
 }
 
 void StepSlider(InputBinding& b) {
@@ -274,7 +263,7 @@ void StepSlider(InputBinding& b) {
   }
   s32 nStep = b.nSpeed * d / 256;
   if (b.nCenter != 0) b.nPosition = (b.nPosition - POS_CENTRE) * (b.nCenter - 1) / b.nCenter + POS_CENTRE;
-  b.nPosition = Clamp(b.nPosition + nStep, POS_MIN, POS_MAX);
+  b.nPosition = std::clamp<s32>(b.nPosition + nStep, POS_MIN, POS_MAX);
 }
 
 }  // namespace
@@ -291,7 +280,8 @@ int InputBindingsCreate(InputInfoFn pInfo) {
   while (n < 4096 && pInfo(nullptr, n) == 0) n++;
   if (n == 4096) n = 0;  // a list without an end
   if (n) {
-    pInputBinding = static_cast<InputBinding*>(std::calloc(n, sizeof(InputBinding)));
+    BindingStore = ZeroedArray<InputBinding>(n);
+    pInputBinding = BindingStore.get();
     if (!pInputBinding) {
       bCreateFailed = true;
       return 1;
@@ -304,8 +294,8 @@ int InputBindingsCreate(InputInfoFn pInfo) {
 }
 
 int InputBindingsFree() {
-  std::free(pInputBinding);
   pInputBinding = nullptr;
+  BindingStore.reset();
   nInputCount = 0;
   pDescInfo = nullptr;
   bCreateFailed = false;
@@ -417,7 +407,7 @@ const char* InputSourceLabel(const InputBinding* b) {
 int InputSourceParse(InputBinding* b, const char* szText) {
   static constexpr const char* kKeywords[] = {"undefined", "constant", "switch", "joyaxis", "slider", "joyslider"};
   static constexpr u8 kSources[] = {SRC_UNDEFINED, SRC_CONSTANT, SRC_SWITCH, SRC_JOYAXIS, SRC_SLIDER, SRC_JOYSLIDER};
-  const char* p = SkipBlanks(szText);
+  const char* p = AppSkipBlanks(szText);
   int k = 0;
   while (k < 6 && !StartsWith(p, kKeywords[k])) k++;
   if (k == 6) return 1;
@@ -443,11 +433,11 @@ int InputSourceParse(InputBinding* b, const char* szText) {
   b->nSpeed = SPEED_NORMAL;
   b->nCenter = 0;
   b->nPosition = POS_CENTRE;
-  p = SkipBlanks(p);
+  p = AppSkipBlanks(p);
   if (!StartsWith(p, "speed")) return 1;
   p += 5;
   b->nSpeed = static_cast<s16>(ReadNumber(p));
-  p = SkipBlanks(p);
+  p = AppSkipBlanks(p);
   if (!StartsWith(p, "center")) return 1;
   p += 6;
   b->nCenter = static_cast<s16>(ReadNumber(p));
@@ -455,7 +445,7 @@ int InputSourceParse(InputBinding* b, const char* szText) {
 }
 
 int InputFileLine(const char* szText) {
-  const char* p = SkipBlanks(szText);
+  const char* p = AppSkipBlanks(szText);
   if (*p != '"') return 1;
   p++;
   char szLabel[128];
@@ -469,7 +459,7 @@ int InputFileLine(const char* szText) {
   if (*p == '"') p++;  // a label cut at 127 characters leaves its rest as the source text
   for (u32 i = 0; i < nInputCount; i++) {
     MorvInputDesc d{};
-    if (InputDescInfo(&d, i) || !d.szLabel || !EqualNoCase(d.szLabel, szLabel)) continue;
+    if (InputDescInfo(&d, i) || !d.szLabel || strcasecmp(d.szLabel, szLabel) != 0) continue;
     InputSourceParse(&pInputBinding[i], p);
     return 0;
   }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "dinp.h"
 #include "common/host.h"
@@ -12,6 +14,7 @@
 PlatDialog* pInputDlg = nullptr;
 PlatDialog* pKeyCaptureDlg = nullptr;
 PlatDialog* pConstantDlg = nullptr;
+PlatDialog* pSettingDlg = nullptr;
 int nKeyCaptureState = CAPTURE_IDLE;
 int nKeyCaptureCode = -1;
 
@@ -21,31 +24,42 @@ constexpr int IDC_STATIC = -1;
 
 // Dialog templates (dialog units).
 const PlatCtlDesc kInputCtl[] = {
-    {IDC_STATIC, CTL_CLABEL, "Double-click on an input to change it", 5, 5, 200, 15},
-    {IDC_INPUT_LIST, CTL_LIST, nullptr, 5, 20, 200, 145},
-    {IDC_INPUT_PLAYER, CTL_COMBO, nullptr, 10, 175, 60, 55},
-    {IDC_INPUT_DEVICE, CTL_COMBO, nullptr, 70, 175, 85, 110},
-    {IDC_INPUT_DEFAULTS, CTL_BUTTON, "Defaults", 165, 175, 40, 15},
+    {.nId = IDC_STATIC, .nKind = CTL_CLABEL, .szText = "Double-click on an input to change it", .x = 5, .y = 5,
+     .w = 200, .h = 15},
+    {.nId = IDC_INPUT_LIST, .nKind = CTL_LIST, .szText = nullptr, .x = 5, .y = 20, .w = 200, .h = 145},
+    {.nId = IDC_INPUT_PLAYER, .nKind = CTL_COMBO, .szText = nullptr, .x = 10, .y = 175, .w = 60, .h = 55},
+    {.nId = IDC_INPUT_DEVICE, .nKind = CTL_COMBO, .szText = nullptr, .x = 70, .y = 175, .w = 85, .h = 110},
+    {.nId = IDC_INPUT_DEFAULTS, .nKind = CTL_BUTTON, .szText = "Defaults", .x = 165, .y = 175, .w = 40, .h = 15},
 };
-const PlatDialogDesc kInputDesc = {"Game Input", 212, 196, 0, kInputCtl, int(std::size(kInputCtl))};
+const PlatDialogDesc kInputDesc = {.szCaption = "Game Input", .w = 212, .h = 196, .nFlags = 0, .pCtl = kInputCtl,
+                                   .nCtlCount = int(std::size(kInputCtl))};
 
 const PlatCtlDesc kCaptureCtl[] = {
-    {IDC_CAPTURE_PUSH, CTL_BUTTON, "Push", 5, 5, 40, 15},
-    {IDC_CAPTURE_TEXT, CTL_CLABEL, nullptr, 50, 5, 130, 35},
-    {ID_CANCEL, CTL_BUTTON, "Close", 5, 25, 40, 15},
+    {.nId = IDC_CAPTURE_PUSH, .nKind = CTL_BUTTON, .szText = "Push", .x = 5, .y = 5, .w = 40, .h = 15},
+    {.nId = IDC_CAPTURE_TEXT, .nKind = CTL_CLABEL, .szText = nullptr, .x = 50, .y = 5, .w = 130, .h = 35},
+    {.nId = ID_CANCEL, .nKind = CTL_BUTTON, .szText = "Close", .x = 5, .y = 25, .w = 40, .h = 15},
 };
-const PlatDialogDesc kCaptureDesc = {"Press a key for...", 187, 46, 0, kCaptureCtl, int(std::size(kCaptureCtl))};
+const PlatDialogDesc kCaptureDesc = {.szCaption = "Press a key for...", .w = 187, .h = 46, .nFlags = 0,
+                                     .pCtl = kCaptureCtl, .nCtlCount = int(std::size(kCaptureCtl))};
 
 const PlatCtlDesc kConstantCtl[] = {
-    {IDC_CONSTANT_EDIT, CTL_EDIT, nullptr, 5, 5, 40, 15},
-    {ID_CANCEL, CTL_BUTTON, "Close", 50, 5, 40, 15},
+    {.nId = IDC_CONSTANT_EDIT, .nKind = CTL_EDIT, .szText = nullptr, .x = 5, .y = 5, .w = 40, .h = 15},
+    {.nId = ID_CANCEL, .nKind = CTL_BUTTON, .szText = "Close", .x = 50, .y = 5, .w = 40, .h = 15},
 };
-const PlatDialogDesc kConstantDesc = {"Edit Constant", 97, 26, 0, kConstantCtl, int(std::size(kConstantCtl))};
+const PlatDialogDesc kConstantDesc = {.szCaption = "Edit Constant", .w = 97, .h = 26, .nFlags = 0, .pCtl = kConstantCtl,
+                                      .nCtlCount = int(std::size(kConstantCtl))};
+
+const PlatCtlDesc kSettingCtl[] = {
+    {IDC_SETTING_LIST, CTL_LIST, nullptr, 5, 5, 150, 110},
+    {ID_CANCEL, CTL_BUTTON, "Close", 115, 120, 40, 15},
+};
+const PlatDialogDesc kSettingDesc = {"Choose Setting", 160, 140, 0, kSettingCtl, int(std::size(kSettingCtl))};
 
 const char* const kPlayers[] = {"Player 1", "Player 2", "Player 3", "Player 4"};
+const char* const kBanks[] = {"Dip A", "Dip B", "Dip C"};
 
 // Game Input: the game byte last shown in the value column, per binding.
-u8* pShadow = nullptr;
+std::unique_ptr<u8[]> pShadow;
 bool bShadowValid = false;
 
 // Key capture.
@@ -60,6 +74,49 @@ constexpr u32 WAIT_TEXT_AFTER = 60, WAIT_TEXT_EVERY = 16;
 // Constant editor.
 u32 nConstantIndex = 0;
 InputBinding* pConstant = nullptr;
+
+// The game's DIP switches whose bank has a setting binding, listed after the
+// inputs (row nInputCount + j is switch j), and the one being chosen for.
+struct SwitchRow {
+  MorvDipSwitch s;
+  u32 nBinding;
+};
+std::vector<SwitchRow> Switches;
+u32 nSettingSwitch = 0;
+
+void FindSwitches() {
+  Switches.clear();
+  MorvDipSwitch s{};
+  for (u32 i = 0; MorvDrvDipInfo(&s, i) == 0; i++)
+    for (u32 b = 0; b < nInputCount; b++)
+      if (pInputBinding[b].nKind == INPUT_SETTING && pInputBinding[b].pGameByte &&
+          pInputBinding[b].pGameByte == MorvDipByte(s.nBank)) {
+        Switches.push_back({s, b});
+        break;
+      }
+}
+
+// The bank's byte as its binding gives it.
+u8 SwitchByte(const SwitchRow& r) {
+  const InputBinding& b = pInputBinding[r.nBinding];
+  if (b.nSource == SRC_CONSTANT) return b.nConstant;
+  return b.pGameByte ? *b.pGameByte : 0;
+}
+
+// The setting's name; bits that no setting has are shown as they are.
+std::string SettingText(const SwitchRow& r) {
+  const u8 n = SwitchByte(r);
+  const int k = MorvDipSettingOf(r.s, n);
+  if (k >= 0) return r.s.pSetting[k].szName;
+  char sz[16];
+  std::snprintf(sz, sizeof sz, "bits 0x%.2x", n & r.s.nMask);
+  return sz;
+}
+
+void SwitchValues() {
+  for (size_t j = 0; j < Switches.size(); j++)
+    PlatListSetCell(pInputDlg, IDC_INPUT_LIST, int(nInputCount + j), 1, SettingText(Switches[j]).c_str());
+}
 
 MorvInputDesc Desc(u32 i) {
   MorvInputDesc d{};
@@ -190,6 +247,59 @@ int ConstantProc(PlatDialog* d, int nMsg, int nId, int nCode) {
   }
 }
 
+// ---- Choose Setting
+
+// The chosen setting goes into the bank's constant, the other switches' bits kept.
+void SettingChosen(int k) {
+  if (nSettingSwitch >= Switches.size() || k < 0) return;
+  const SwitchRow& r = Switches[nSettingSwitch];
+  if (u32(k) >= r.s.nSettings) return;
+  InputBinding& b = pInputBinding[r.nBinding];
+  const u8 n = MorvDipWith(r.s, SwitchByte(r), u32(k));
+  b.nSource = SRC_CONSTANT;
+  b.nConstant = n;
+  InputListBuild(false);
+}
+
+int SettingProc(PlatDialog* d, int nMsg, int nId, int nCode) {
+  switch (nMsg) {
+    case DLG_INIT: {
+      pSettingDlg = d;
+      if (nSettingSwitch >= Switches.size()) return 0;
+      const SwitchRow& r = Switches[nSettingSwitch];
+      char sz[128];
+      std::snprintf(sz, sizeof sz, "%.80s (%s)", r.s.szName, kBanks[r.s.nBank]);
+      PlatDialogSetCaption(d, sz);
+      PlatListAddColumn(d, IDC_SETTING_LIST, "Setting", 200);
+      const int nNow = MorvDipSettingOf(r.s, SwitchByte(r));
+      for (u32 k = 0; k < r.s.nSettings; k++) {
+        std::string sRow = r.s.pSetting[k].szName;
+        if (r.s.pSetting[k].bDefault) sRow += " (factory setting)";
+        PlatListInsert(d, IDC_SETTING_LIST, int(k), sRow.c_str());
+      }
+      if (nNow >= 0) {
+        PlatListSelect(d, IDC_SETTING_LIST, nNow, true);
+        PlatControl* pList = PlatDlgItem(d, IDC_SETTING_LIST);
+        pList->nCaret = nNow;
+        pList->bShowCaret = true;
+      }
+      return 0;
+    }
+    case DLG_NOTIFY:
+      if (nId == IDC_SETTING_LIST && nCode == LVN_ITEMACTIVATE) {
+        SettingChosen(PlatListNextSelected(d, IDC_SETTING_LIST, -1));
+        PlatDlgCloseBox(d);
+      }
+      return 0;
+    case DLG_COMMAND:
+      if (nId == ID_CANCEL && ButtonClick(nCode)) PlatDlgCloseBox(d);
+      return 0;
+    case DLG_CLOSE: CloseOwned(d); return 0;
+    case DLG_DESTROY: pSettingDlg = nullptr; return 0;
+    default: return 0;
+  }
+}
+
 // ---- Game Input
 
 void OpenSelected() {
@@ -197,7 +307,11 @@ void OpenSelected() {
   if (i < 0) return;
   if (pKeyCaptureDlg) PlatDialogDestroy(pKeyCaptureDlg);
   if (pConstantDlg) PlatDialogDestroy(pConstantDlg);
-  if (IsSetting(u32(i))) {
+  if (pSettingDlg) PlatDialogDestroy(pSettingDlg);
+  if (u32(i) >= nInputCount) {
+    nSettingSwitch = u32(i) - nInputCount;
+    if (nSettingSwitch < Switches.size()) OpenOwned(&kSettingDesc, SettingProc);
+  } else if (IsSetting(u32(i))) {
     nConstantIndex = u32(i);
     OpenOwned(&kConstantDesc, ConstantProc);
   } else {
@@ -238,11 +352,12 @@ void PresetChosen() {
 void InputInit(PlatDialog* d) {
   pInputDlg = d;
   // One byte per binding; at least one, so that a game without inputs still opens.
-  pShadow = static_cast<u8*>(std::calloc(nInputCount ? nInputCount : 1, 1));
+  pShadow = ZeroedArray<u8>(nInputCount ? nInputCount : 1);
   if (!pShadow) return;  // the lists stay empty
   PlatListAddColumn(d, IDC_INPUT_LIST, "Game input", 96);
   PlatListAddColumn(d, IDC_INPUT_LIST, "Key to use", 96);
   PlatListAddColumn(d, IDC_INPUT_LIST, "", 48);
+  FindSwitches();
   InputListBuild(true);
   for (const char* s : kPlayers) PlatComboAdd(d, IDC_INPUT_PLAYER, s);
   // The joystick presets carry the names of the devices plugged in.
@@ -273,10 +388,10 @@ int InputProc(PlatDialog* d, int nMsg, int nId, int nCode) {
       return 0;
     case DLG_CLOSE: PlatDialogDestroy(d); return 0;
     case DLG_DESTROY:
-      std::free(pShadow);
-      pShadow = nullptr;
+      pShadow.reset();
       bShadowValid = false;
       pInputDlg = nullptr;
+      Switches.clear();
       return 0;
     default: return 0;
   }
@@ -305,11 +420,12 @@ int InputDialogsDestroy() {
   if (pInputDlg) PlatDialogDestroy(pInputDlg);  // with the two it owns
   if (pKeyCaptureDlg) PlatDialogDestroy(pKeyCaptureDlg);
   if (pConstantDlg) PlatDialogDestroy(pConstantDlg);
+  if (pSettingDlg) PlatDialogDestroy(pSettingDlg);
   return 0;
 }
 
 bool InputIsDialogMessage(const PlatMsg& m) {
-  for (PlatDialog* d : {pInputDlg, pKeyCaptureDlg, pConstantDlg})
+  for (PlatDialog* d : {pInputDlg, pKeyCaptureDlg, pConstantDlg, pSettingDlg})
     if (d && PlatIsDialogMessage(d, m)) return true;
   return false;
 }
@@ -328,6 +444,14 @@ void InputListBuild(bool bReset) {
     else
       PlatListSetCell(pInputDlg, IDC_INPUT_LIST, int(i), 0, LabelOf(i));
   }
+  for (size_t j = 0; j < Switches.size(); j++) {
+    const int nRow = int(nInputCount + j);
+    if (bReset)
+      PlatListInsert(pInputDlg, IDC_INPUT_LIST, nRow, Switches[j].s.szName);
+    else
+      PlatListSetCell(pInputDlg, IDC_INPUT_LIST, nRow, 0, Switches[j].s.szName);
+    PlatListSetCell(pInputDlg, IDC_INPUT_LIST, nRow, 2, kBanks[Switches[j].s.nBank]);
+  }
   InputListValues();
 }
 
@@ -335,16 +459,19 @@ void InputListValues() {
   if (!pInputDlg || !pShadow) return;
   for (u32 i = 0; i < nInputCount; i++)
     PlatListSetCell(pInputDlg, IDC_INPUT_LIST, int(i), 1, InputSourceLabel(&pInputBinding[i]));
+  SwitchValues();
 }
 
 int InputListSettings() {
   if (!pInputDlg || !pShadow) return 0;
+  bool bSettingChanged = false;
   for (u32 i = 0; i < nInputCount; i++) {
     const InputBinding& b = pInputBinding[i];
     if (!b.pGameByte) continue;
     u8 v = *b.pGameByte;
     if (bShadowValid && v == pShadow[i]) continue;
     pShadow[i] = v;
+    bSettingChanged |= b.nKind == INPUT_SETTING;
     char sz[8];
     if (b.nKind != INPUT_CONTROL)
       std::snprintf(sz, sizeof sz, "0x%.2x", v);
@@ -354,6 +481,7 @@ int InputListSettings() {
       std::snprintf(sz, sizeof sz, "%d", v);
     PlatListSetCell(pInputDlg, IDC_INPUT_LIST, int(i), 2, sz);
   }
+  if (bSettingChanged) SwitchValues();
   bShadowValid = true;
   return 0;
 }

@@ -2,6 +2,10 @@
 // game with its binding and value, device presets, "Defaults"), "Press a key
 // for..." (captures the next key, joystick direction or button for one input)
 // and "Edit Constant" (a setting byte in hexadecimal, applied on every keystroke).
+// Below the inputs, "Game Input" lists the game's DIP switches by name, one row
+// each with its setting; activating one opens "Choose Setting", the switch's
+// settings with the factory one marked. The bank's binding stays a constant
+// byte (the per-game file's line), which the choice rewrites.
 //
 // All three are modeless on the dialogs of platform/dialog.h; the game runs
 // behind them. The main loop offers every message to InputIsDialogMessage; per
@@ -23,6 +27,7 @@ enum : int {
   IDC_CAPTURE_TEXT = 1032,
   IDC_CONSTANT_EDIT = 1033,
   IDC_CAPTURE_PUSH = 1035,
+  IDC_SETTING_LIST = 1036,
 };
 
 // Key-capture states.
@@ -31,6 +36,7 @@ enum : int { CAPTURE_IDLE = 0, CAPTURE_RELEASE = 1, CAPTURE_WAIT = 2, CAPTURE_HE
 extern PlatDialog* pInputDlg;       // null when closed
 extern PlatDialog* pKeyCaptureDlg;  // owned by the Game Input dialog
 extern PlatDialog* pConstantDlg;    // owned by the Game Input dialog
+extern PlatDialog* pSettingDlg;     // owned by the Game Input dialog
 extern int nKeyCaptureState;
 extern int nKeyCaptureCode;  // -1 until an input is found
 

@@ -14,12 +14,12 @@ namespace fs = std::filesystem;
 enum { IDC_FILES = 3001, IDC_NAME = 3002, IDC_FOLDER = 3003 };
 
 static const PlatCtlDesc fileCtl[] = {
-    {IDC_FOLDER, CTL_LABEL, "", 5, 4, 210, 10},
-    {IDC_FILES, CTL_LIST, "", 5, 16, 210, 110},
-    {-1, CTL_LABEL, "File name:", 5, 132, 40, 10},
-    {IDC_NAME, CTL_EDIT, "", 48, 130, 167, 13},
-    {ID_OK, CTL_BUTTON, "OK", 110, 148, 50, 15},
-    {ID_CANCEL, CTL_BUTTON, "Cancel", 165, 148, 50, 15},
+    {.nId = IDC_FOLDER, .nKind = CTL_LABEL, .szText = "", .x = 5, .y = 4, .w = 210, .h = 10},
+    {.nId = IDC_FILES, .nKind = CTL_LIST, .szText = "", .x = 5, .y = 16, .w = 210, .h = 110},
+    {.nId = -1, .nKind = CTL_LABEL, .szText = "File name:", .x = 5, .y = 132, .w = 40, .h = 10},
+    {.nId = IDC_NAME, .nKind = CTL_EDIT, .szText = "", .x = 48, .y = 130, .w = 167, .h = 13},
+    {.nId = ID_OK, .nKind = CTL_BUTTON, .szText = "OK", .x = 110, .y = 148, .w = 50, .h = 15},
+    {.nId = ID_CANCEL, .nKind = CTL_BUTTON, .szText = "Cancel", .x = 165, .y = 148, .w = 50, .h = 15},
 };
 
 struct FilePick {
@@ -117,7 +117,8 @@ static int FileProc(PlatDialog* d, int nMsg, int nId, int nCode) {
 
 int PlatFileDialog(const PlatFileDialogDesc& desc, char* pszName, int nLen) {
   if (!pszName || nLen <= 0) return 1;
-  static const PlatDialogDesc dlg = {"", 220, 168, 0, fileCtl, int(std::size(fileCtl))};
+  static const PlatDialogDesc dlg = {.szCaption = "", .w = 220, .h = 168, .nFlags = 0, .pCtl = fileCtl,
+                                     .nCtlCount = int(std::size(fileCtl))};
   FilePick pick{&desc, desc.szPattern, pszName, {}};
   // A proposed name with a wildcard filters the list; any other name fills the box.
   if (std::strchr(pszName, '*')) {

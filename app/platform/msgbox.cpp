@@ -80,17 +80,19 @@ int PlatDialogMessageBox(const char* szText, const char* szCaption, int nFlags) 
   int h = y + BUTTON_H + MARGIN;
   int x = w - MARGIN - BUTTON_W;  // buttons from the right
   const PlatCtlDesc ok[] = {
-      {-1, CTL_LABEL, szText, MARGIN, MARGIN, nTextW, nTextH},
-      {ID_OK, CTL_BUTTON, "OK", x, y, BUTTON_W, BUTTON_H},
+      {.nId = -1, .nKind = CTL_LABEL, .szText = szText, .x = MARGIN, .y = MARGIN, .w = nTextW, .h = nTextH},
+      {.nId = ID_OK, .nKind = CTL_BUTTON, .szText = "OK", .x = x, .y = y, .w = BUTTON_W, .h = BUTTON_H},
   };
   const PlatCtlDesc yesNo[] = {
-      {-1, CTL_LABEL, szText, MARGIN, MARGIN, nTextW, nTextH},
-      {ID_YES, CTL_BUTTON, "Yes", x - GAP - BUTTON_W, y, BUTTON_W, BUTTON_H},
-      {ID_NO, CTL_BUTTON, "No", x, y, BUTTON_W, BUTTON_H},
+      {.nId = -1, .nKind = CTL_LABEL, .szText = szText, .x = MARGIN, .y = MARGIN, .w = nTextW, .h = nTextH},
+      {.nId = ID_YES, .nKind = CTL_BUTTON, .szText = "Yes", .x = x - GAP - BUTTON_W, .y = y, .w = BUTTON_W,
+       .h = BUTTON_H},
+      {.nId = ID_NO, .nKind = CTL_BUTTON, .szText = "No", .x = x, .y = y, .w = BUTTON_W, .h = BUTTON_H},
   };
   // As the system's boxes: a Yes/No question has no close box and must be answered.
-  const PlatDialogDesc desc = {szCaption ? szCaption : "", w, h, bYesNo ? DLG_NOCLOSE : 0,
-                               bYesNo ? yesNo : ok, bYesNo ? int(std::size(yesNo)) : int(std::size(ok))};
+  const PlatDialogDesc desc = {.szCaption = szCaption ? szCaption : "", .w = w, .h = h,
+                               .nFlags = bYesNo ? DLG_NOCLOSE : 0, .pCtl = bYesNo ? yesNo : ok,
+                               .nCtlCount = bYesNo ? int(std::size(yesNo)) : int(std::size(ok))};
   Box box{nFlags, bYesNo ? ID_NO : ID_OK};
   int r = PlatDialogModal(&desc, BoxProc, &box);
   return r == ID_OK || r == ID_YES || r == ID_NO ? r : box.nCancel;

@@ -458,7 +458,7 @@ static Uint32 TextureFormat(int nDepth) {
 
 int PlatDisplayMode(int nWidth, int nHeight, int nDepth, int nRefresh) {
   if (!pWindow) return 1;
-  SDL_DisplayMode want{0, nWidth, nHeight, nRefresh, nullptr}, got{};
+  SDL_DisplayMode want{.format = 0, .w = nWidth, .h = nHeight, .refresh_rate = nRefresh, .driverdata = nullptr}, got{};
   int nDisplay = std::max(0, SDL_GetWindowDisplayIndex(pWindow));
   if (!SDL_GetClosestDisplayMode(nDisplay, &want, &got) || got.w != nWidth || got.h != nHeight ||
       (nRefresh && got.refresh_rate != nRefresh))

@@ -53,6 +53,13 @@ struct Options {
   std::vector<InputHold> Inputs;
 };
 
+// A failed write: the headline, then the file and the reason (errno).
+int FailWrite(const char* szHeadline, const std::string& sFile) {
+  const std::string sWhy = AppWriteFailure(sFile.c_str());
+  std::fprintf(stderr, "error: %s\n%s\n", szHeadline, sWhy.c_str());
+  return 1;
+}
+
 __attribute__((format(printf, 1, 2))) int Fail(const char* szFormat, ...) {
   std::va_list ap;
   va_start(ap, szFormat);
@@ -278,8 +285,7 @@ int Run(const Options& o) {
 
   AppWavWriter Wav;
   if (!o.sWav.empty() && Wav.Open(o.sWav.c_str(), o.nRate > 0 ? o.nRate : 44100)) {
-    Fail("cannot create '%s'", o.sWav.c_str());
-    nRet = 1;
+    nRet = FailWrite(("cannot create '" + o.sWav + "'").c_str(), o.sWav);
   }
   if (!nRet && !o.sLoad.empty()) {
     const int r = StateFileRead(o.sLoad.c_str(), true);
@@ -306,17 +312,18 @@ int Run(const Options& o) {
     if (o.nPngEvery && f % o.nPngEvery == 0) {
       char sz[32];
       std::snprintf(sz, sizeof sz, "/frame-%06ld.png", f);
-      if (AppPngWrite((o.sPngDir + sz).c_str(), Pic.data(), nWidth, nHeight, nPitch, o.nBpp))
-        nRet = Fail("cannot write '%s'", (o.sPngDir + sz).c_str());
+      const std::string sFile = o.sPngDir + sz;
+      if (AppPngWrite(sFile.c_str(), Pic.data(), nWidth, nHeight, nPitch, o.nBpp))
+        nRet = FailWrite(("cannot write '" + sFile + "'").c_str(), sFile);
     }
   }
   const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
 
   if (!nRet && !o.sPng.empty() && AppPngWrite(o.sPng.c_str(), Pic.data(), nWidth, nHeight, nPitch, o.nBpp))
-    nRet = Fail("cannot write '%s'", o.sPng.c_str());
-  if (!nRet && !o.sWav.empty() && Wav.Close()) nRet = Fail("cannot write '%s'", o.sWav.c_str());
+    nRet = FailWrite(("cannot write '" + o.sPng + "'").c_str(), o.sPng);
+  if (!nRet && !o.sWav.empty() && Wav.Close()) nRet = FailWrite(("cannot write '" + o.sWav + "'").c_str(), o.sWav);
   if (!nRet && !o.sSave.empty() && StateFileWrite(o.sSave.c_str(), true))
-    nRet = Fail("Error saving state '%s'", o.sSave.c_str());
+    nRet = FailWrite("Error saving state", o.sSave);
   if (o.bBench)
     std::printf("frames: %ld seconds: %.3f fps: %.1f\n", nDone, dSeconds, dSeconds > 0 ? nDone / dSeconds : 0.0);
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -21,7 +20,8 @@ int nDtoImagePitch = 0, nDtoWidth = 0, nDtoHeight = 0, nDtoDepth = 0, nDtoBpp = 
 bool bDtoScan = false;
 u32 nDtoHalfMask = 0;
 
-static const VidOutput dtoOutput = {DtoInit, DtoExit, DtoFrame, DtoPaint, DtoImage};
+static const VidOutput dtoOutput = {.Init = DtoInit, .Exit = DtoExit, .Frame = DtoFrame, .Paint = DtoPaint,
+                                    .Image = DtoImage};
 static const VidOutput* const vidOutputs[] = {&dtoOutput};
 int nVidSelect = 0;
 
@@ -107,6 +107,8 @@ int ClientRectOnScreen(PlatRect* p) {
 
 // ---- Image and surfaces
 
+static std::unique_ptr<u8[]> DtoImageStore;  // what pDtoImage points into
+
 static int DtoClearScreens() {
   if (!bDtoPrimary) return 1;
   return PlatClearScreen();
@@ -115,8 +117,8 @@ static int DtoClearScreens() {
 static int DtoImageExit() {
   PlatSurfaceRelease(pDtoGameSurface);
   pDtoGameSurface = nullptr;
-  std::free(pDtoImage);
   pDtoImage = nullptr;
+  DtoImageStore.reset();
   nDtoImagePitch = 0;
   nDtoHalfMask = 0;
   nDtoBpp = nDtoDepth = nDtoWidth = nDtoHeight = 0;
@@ -159,7 +161,8 @@ static int DtoImageInit() {
   VidSetColourMap(nDepth);
   MorvDrvPaletteDirty();
   nDtoImagePitch = nDtoBpp * nDtoWidth;
-  pDtoImage = static_cast<u8*>(std::calloc(size_t(nDtoImagePitch) * nDtoHeight, 1));
+  DtoImageStore = ZeroedArray<u8>(size_t(nDtoImagePitch) * nDtoHeight);
+  pDtoImage = DtoImageStore.get();
   if (!pDtoImage || DtoGameSurfaceMake()) {
     DtoImageExit();
     return 1;

@@ -1,7 +1,6 @@
 // The CPS-1 board's blocks and I/O: the ROM block with the tile store, the
 // graphics ROM expansion, and the 68000's I/O window (inputs, DIP switches,
 // CPS-B identification and multiplier, the register file, the sound latch).
-#include <cstdlib>
 #include <cstring>
 
 #include "cps.h"
@@ -40,7 +39,7 @@ u32 CpsSpreadTable[256];
 
 namespace {
 
-u8* pCpsRomBlock = nullptr;
+std::unique_ptr<u8[]> pCpsRomBlock;
 bool bSpreadBuilt = false;
 
 // A Z80 program that stores 0x77 at 0xCFFF and restarts, for a set without one.
@@ -61,12 +60,8 @@ int CpsLoadOne(u8* pDest, int nRom, bool bPair, int nShift) {
   MorvRomDesc d = {0, 0, 0};
   if (nMorvDrvActive >= MORV_DRIVER_COUNT) return 1;
   if (pMorvDriver[nMorvDrvActive]->RomInfo(&d, static_cast<u32>(nRom)) || static_cast<int>(d.nLength) <= 0) return 1;
-  u8* buf = static_cast<u8*>(std::calloc(d.nLength, 1));
-  if (!buf) return 1;
-  if (MorvRomRead(buf, nRom, 1)) {
-    std::free(buf);
-    return 1;
-  }
+  const auto buf = ZeroedArray<u8>(d.nLength);
+  if (!buf || MorvRomRead(buf.get(), nRom, 1)) return 1;
   const int len = static_cast<int>(d.nLength) & ~1;
   const int step = bPair ? 2 : 1;
   // Rows past the end of the store are not written: a ROM larger than the
@@ -80,7 +75,6 @@ int CpsLoadOne(u8* pDest, int nRom, bool bPair, int nShift) {
     w |= v << nShift;
     std::memcpy(CpsGfx + off, &w, 4);
   }
-  std::free(buf);
   return 0;
 }
 
@@ -90,12 +84,12 @@ inline bool InWindow(u32 a) { return (a & 0xFFFFFF) >= 0x800000 && (a & 0xFFFFFF
 
 int CpsInit() {
   nCpsCycles = 133333;  // 8 MHz at 60 frames per second
-  std::free(pCpsRomBlock);
+  pCpsRomBlock.reset();
   const long long total = static_cast<long long>(nCpsGfxLen) + nCpsRomLen + nCpsCodeLen + nCpsZRomLen +
                           nCpsQSamLen + nCpsAdLen;
-  pCpsRomBlock = static_cast<u8*>(std::calloc(total > 0 ? static_cast<size_t>(total) : 1, 1));
+  pCpsRomBlock = ZeroedArray<u8>(total > 0 ? static_cast<size_t>(total) : 1);
   if (!pCpsRomBlock) return 1;
-  u8* p = pCpsRomBlock;
+  u8* p = pCpsRomBlock.get();
   CpsGfx = p;
   p += nCpsGfxLen;
   CpsRom = p;
@@ -129,8 +123,7 @@ int CpsExit() {
   nCpsGfxMask = 0;
   CpsGfx = CpsRom = CpsCode = CpsZRom = CpsQSam = CpsAd = nullptr;
   nCpsCycles = 0;
-  std::free(pCpsRomBlock);
-  pCpsRomBlock = nullptr;
+  pCpsRomBlock.reset();
   return 0;
 }
 

@@ -36,8 +36,8 @@ int MorvDrvDipInfo(MorvDipSwitch* pSwitch, u32 i) {
   if (!g || i >= g->nCount) return 1;
   const DipSwitchRow& s = kDipSwitches[g->nFirst + i];
   if (pSwitch)
-    *pSwitch = {s.szName, std::strcmp(s.szLocation, "-") == 0 ? "" : s.szLocation, s.nBank, s.nMask,
-                &kDipSettings[s.nFirst], s.nCount};
+    *pSwitch = {.szName = s.szName, .szLocation = std::strcmp(s.szLocation, "-") == 0 ? "" : s.szLocation,
+                .nBank = s.nBank, .nMask = s.nMask, .pSetting = &kDipSettings[s.nFirst], .nSettings = s.nCount};
   return 0;
 }
 

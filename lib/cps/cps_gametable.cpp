@@ -335,11 +335,13 @@ constexpr Family kGhoulsFamily = {ListItem<kGhoulsInputs, MorvInputDesc>, Ghouls
 constexpr Family kMegamanFamily = {ListItem<kMegamanInputs, MorvInputDesc>, MegamanInit, MegamanExit, CpsFrame};
 constexpr Family kFfightFamily = {ListItem<kFfightInputs, MorvInputDesc>, FfightInit, FfightExit, Sf2Frame};
 
-#define GAME(name, full, zips, family, roms, base, own)                                      \
-  MorvDriverEntry {                                                                          \
-    name, full, name, ListItem<zips, const char*>, RomInfo<roms, base, own>,                 \
-        RomName<roms, base, own, TodayGameIndex(name)>, family.InputInfo, family.Start, family.Stop, family.RunFrame, \
-        CpsAreaScan, &bCpsRecalcPal, CPS_PICTURE_WIDTH, CPS_PICTURE_HEIGHT                                       \
+#define GAME(name, full, zips, family, roms, base, own)                                                        \
+  MorvDriverEntry {                                                                                            \
+    .szShortName = name, .szFullName = full, .szLabel = name, .ZipName = ListItem<zips, const char*>,          \
+    .RomInfo = RomInfo<roms, base, own>, .RomName = RomName<roms, base, own, TodayGameIndex(name)>,            \
+    .InputInfo = family.InputInfo, .Start = family.Start, .Stop = family.Stop, .RunFrame = family.RunFrame,    \
+    .ScanState = CpsAreaScan, .pPaletteDirty = &bCpsRecalcPal, .nWidth = CPS_PICTURE_WIDTH,                    \
+    .nHeight = CPS_PICTURE_HEIGHT                                                                              \
   }
 
 const MorvDriverEntry kDrivers[] = {

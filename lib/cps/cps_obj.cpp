@@ -4,7 +4,6 @@
 #include "cps.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 int nCpsObjCur = 0;
@@ -20,11 +19,26 @@ struct ObjFrame {
   int nCount;
 };
 
-u16* pObjBlock = nullptr;
+std::unique_ptr<u16[]> pObjBlock;
 ObjFrame ObjFrames[2];
 u8 CoverMap[kCoverRows][kCoverCols];
 
+// A captured entry's block of w x h tiles at (x, y) in the picture. The
+// cover pass reads words 0 and 1 as 10-bit signed numbers; the drawer reads x
+// as the whole of word 0 (448 and above: x - 512) and y as 9-bit signed.
+struct ObjBlock {
+  int x, y, w, h;
+};
+enum class ObjRead { Cover, Draw };
+
 inline int Signed10(int v) { return (v & 0x1FF) - (v & 0x200); }
+
+template <ObjRead How>
+ObjBlock Block(const ObjFrame& f, const u16* e) {
+  const int x = How == ObjRead::Cover ? Signed10(e[0]) : e[0] < 448 ? e[0] : e[0] - 512;
+  const int y = How == ObjRead::Cover ? Signed10(e[1]) : (e[1] & 0xFF) - (e[1] & 0x100);
+  return {.x = x + f.nShiftX, .y = y + f.nShiftY, .w = ((e[3] >> 8) & 15) + 1, .h = (e[3] >> 12) + 1};
+}
 
 // Lowers the priority bits of sprites drawn under a higher-priority one, cell
 // by cell from the last entry to the first. Ordinary CPS-1 x values (below
@@ -35,11 +49,10 @@ void CoverPass(ObjFrame& f) {
     u16* e = f.pObj + 4 * n;
     int p = e[0] >> 13;
     if (p == 4) continue;
-    const int x = Signed10(e[0]) - 64, y = Signed10(e[1]) - 16;
-    const int right = x + 16 * (((e[3] >> 8) & 15) + 1);
-    const int bottom = y + 16 * ((e[3] >> 12) + 1);
-    const int c0 = std::max(x >> 4, 0), c1 = std::min((right + 15) >> 4, kCoverCols);
-    const int r0 = std::max(y >> 4, 0), r1 = std::min((bottom + 15) >> 4, kCoverRows);
+    const ObjBlock b = Block<ObjRead::Cover>(f, e);
+    const int right = b.x + 16 * b.w, bottom = b.y + 16 * b.h;
+    const int c0 = std::max(b.x >> 4, 0), c1 = std::min((right + 15) >> 4, kCoverCols);
+    const int r0 = std::max(b.y >> 4, 0), r1 = std::min((bottom + 15) >> 4, kCoverRows);
     int m = 0xFF;
     for (int r = r0; r < r1; ++r) {
       for (int c = c0; c < c1; ++c) m = std::min<int>(m, CoverMap[r][c]);
@@ -58,18 +71,17 @@ void CoverPass(ObjFrame& f) {
 
 int CpsObjInit() {
   CpsObjExit();
-  pObjBlock = static_cast<u16*>(std::calloc(2 * kEntries * 4, sizeof(u16)));
+  pObjBlock = ZeroedArray<u16>(2 * kEntries * 4);
   if (!pObjBlock) return 1;
-  ObjFrames[0] = {-64, -16, pObjBlock, 0};
-  ObjFrames[1] = {-64, -16, pObjBlock + kEntries * 4, 0};
+  ObjFrames[0] = {.nShiftX = -64, .nShiftY = -16, .pObj = pObjBlock.get(), .nCount = 0};
+  ObjFrames[1] = {.nShiftX = -64, .nShiftY = -16, .pObj = pObjBlock.get() + kEntries * 4, .nCount = 0};
   nCpsObjCur = 0;
   return 0;
 }
 
 int CpsObjExit() {
   ObjFrames[0] = ObjFrames[1] = ObjFrame{};
-  std::free(pObjBlock);
-  pObjBlock = nullptr;
+  pObjBlock.reset();
   nCpsObjCur = 0;
   return 0;
 }
@@ -100,12 +112,10 @@ int CpsObjDraw(int, int) {
   const ObjFrame& f = ObjFrames[nCpsObjCur];
   for (int n = f.nCount - 1; n >= 0; --n) {
     const u16* e = f.pObj + 4 * n;
-    const int x = (e[0] < 448 ? e[0] : e[0] - 512) + f.nShiftX;
-    const int y = (e[1] & 0xFF) - (e[1] & 0x100) + f.nShiftY;  // 9-bit signed
+    const auto [x, y, w, h] = Block<ObjRead::Draw>(f, e);
     const int base = 128 * (e[2] + 65536 * ((e[1] >> 13) & 3));
     CpsTilePal = CpsPal + 16 * (e[3] & 0x1F);
     const int flip = (e[3] >> 5) & 3;
-    const int w = ((e[3] >> 8) & 15) + 1, h = (e[3] >> 12) + 1;
     const bool inside = x >= 0 && y >= 0 && x + 16 * w <= CPS_PICTURE_WIDTH && y + 16 * h <= CPS_PICTURE_HEIGHT;
     nCpsTileFlags = CPS_TILE_16 | (inside ? 0 : CPS_TILE_CLIP);
     nCpsTileFlip = flip;
@@ -124,7 +134,7 @@ int CpsObjDraw(int, int) {
 int CpsObjScan(int nAction) {
   if (!pObjBlock) return 1;
   int Count[2] = {ObjFrames[0].nCount, ObjFrames[1].nCount};
-  const MorvStateArea areas[] = {{pObjBlock, 2 * kEntries * 4 * sizeof(u16), "CpsObj"},
+  const MorvStateArea areas[] = {{pObjBlock.get(), 2 * kEntries * 4 * sizeof(u16), "CpsObj"},
                                  {Count, sizeof Count, "nCpsObjCount"},
                                  {&nCpsObjCur, sizeof nCpsObjCur, "nCpsObjCur"}};
   for (const MorvStateArea& a : areas) MorvAreaCallback(&a);

@@ -2,13 +2,16 @@
 // host pixel values through MorvColourMap, only for the words that changed.
 #include "cps.h"
 
-#include <cstdlib>
 #include <cstring>
 
 u16* CpsPalSrc = nullptr;
 u32* CpsPal = nullptr;
 
 namespace {
+
+// What CpsPalSrc and CpsPal point into while the board runs.
+std::unique_ptr<u16[]> PalSrcStore;
+std::unique_ptr<u32[]> PalStore;
 
 // Brightness 0 gives a quarter of the level, each step adds 1/20 of it.
 inline u32 Convert(int c, int i) {
@@ -23,8 +26,10 @@ inline u32 Convert(int c, int i) {
 
 int CpsPalInit() {
   CpsPalExit();
-  CpsPalSrc = static_cast<u16*>(std::calloc(CPS_PAL_COUNT, sizeof(u16)));
-  CpsPal = static_cast<u32*>(std::calloc(CPS_PAL_COUNT, sizeof(u32)));
+  PalSrcStore = ZeroedArray<u16>(CPS_PAL_COUNT);
+  PalStore = ZeroedArray<u32>(CPS_PAL_COUNT);
+  CpsPalSrc = PalSrcStore.get();
+  CpsPal = PalStore.get();
   if (!CpsPalSrc || !CpsPal) {
     CpsPalExit();
     return 1;
@@ -34,10 +39,10 @@ int CpsPalInit() {
 }
 
 int CpsPalExit() {
-  std::free(CpsPalSrc);
-  std::free(CpsPal);
   CpsPalSrc = nullptr;
   CpsPal = nullptr;
+  PalSrcStore.reset();
+  PalStore.reset();
   return 0;
 }
 

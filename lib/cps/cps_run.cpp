@@ -5,7 +5,6 @@
 // One frame, top-down: CpsFrame -> CpsInputsMake -> M68kRun x4 with PsndSync
 // -> palette snapshot -> CpsObjGet -> register snapshot -> CpsDraw.
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "cps.h"
@@ -16,13 +15,12 @@
 
 namespace {
 
-u8* pCpsRamBlock = nullptr;
+std::unique_ptr<u8[]> pCpsRamBlock;
 
 int CpsMemInit() {
-  std::free(pCpsRamBlock);
-  pCpsRamBlock = static_cast<u8*>(std::calloc(CPS_RAM_BLOCK_LEN, 1));
+  pCpsRamBlock = ZeroedArray<u8>(CPS_RAM_BLOCK_LEN);
   if (!pCpsRamBlock) return 1;
-  CpsRamPoint(pCpsRamBlock);
+  CpsRamPoint(pCpsRamBlock.get());
 
   M68kOpen(0);
   if (nCpsRomLen > 0) {
@@ -69,9 +67,8 @@ int CpsRunExit() {
   CpsObjExit();
   CpsPalExit();
   CpsInputsClear();
-  std::free(pCpsRamBlock);
-  pCpsRamBlock = nullptr;
   CpsRamPoint(nullptr);
+  pCpsRamBlock.reset();
   M68kExit();
   return 0;
 }

@@ -54,8 +54,12 @@ struct PlainLayer {
   int nCodeMask, nCodeShift;
   int nSizeFlag, nBank;
 };
-constexpr PlainLayer kScroll1Layer = {0x0C, 0x0E, 0x02, 3, 27, 47, 0x20, 8, 7, 0x1F, 0xFFFF, 6, CPS_TILE_8, 0x20};
-constexpr PlainLayer kScroll3Layer = {0x14, 0x16, 0x06, 5, 6, 11, 0x38, 8, 5, 0x07, 0x3FFF, 9, CPS_TILE_32, 0x60};
+constexpr PlainLayer kScroll1Layer = {.nXReg = 0x0C, .nYReg = 0x0E, .nMapReg = 0x02, .nShift = 3, .nRows = 27,
+                                      .nCols = 47, .nBandMask = 0x20, .nBandShift = 8, .nColShift = 7, .nRowMask = 0x1F,
+                                      .nCodeMask = 0xFFFF, .nCodeShift = 6, .nSizeFlag = CPS_TILE_8, .nBank = 0x20};
+constexpr PlainLayer kScroll3Layer = {.nXReg = 0x14, .nYReg = 0x16, .nMapReg = 0x06, .nShift = 5, .nRows = 6,
+                                      .nCols = 11, .nBandMask = 0x38, .nBandShift = 8, .nColShift = 5, .nRowMask = 0x07,
+                                      .nCodeMask = 0x3FFF, .nCodeShift = 9, .nSizeFlag = CPS_TILE_32, .nBank = 0x60};
 
 template <const PlainLayer& L>
 int DrawPlain() {

@@ -422,17 +422,9 @@ inline int Entry() {
     if (!Fits<Size, Shift>(x, y, shifts)) return Beyond<Size, Shift>(x, y) ? 0 : Pen::template Slot<Bpp, Size, Flip, true, Shift>();
   }
   const int pitch = nMorvPicturePitch;
-  TileJob job{pic,
-              static_cast<std::ptrdiff_t>(y) * pitch + static_cast<std::ptrdiff_t>(x) * Bpp,
-              CpsGfx + offset,
-              CpsGfx + offset,
-              Size == 32 ? 16 : 8,
-              pitch,
-              CpsTilePal,
-              shifts,
-              0,
-              0,
-              x};
+  TileJob job{.pic = pic, .dest = static_cast<std::ptrdiff_t>(y) * pitch + static_cast<std::ptrdiff_t>(x) * Bpp,
+              .tile = CpsGfx + offset, .src = CpsGfx + offset, .stride = Size == 32 ? 16 : 8, .pitch = pitch,
+              .pal = CpsTilePal, .shifts = shifts, .clipX = 0, .clipY = 0, .x = x};
   if constexpr (Clip) {
     job.clipX = nCpsClipX = static_cast<u32>(x) * kClipStep + kClipBaseX;
     job.clipY = nCpsClipY = static_cast<u32>(y) * kClipStep + kClipBaseY;

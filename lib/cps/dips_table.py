@@ -75,7 +75,8 @@ def main(src, out):
         "};",
         "",
         "constexpr DipSwitchRow kDipSwitches[] = {",
-        *(f"    {{{cstr(sw)}, {cstr(loc or '-')}, {bank}, 0x{mask:02X}, {first}, {count}}},"
+        *(f"    {{.szName = {cstr(sw)}, .szLocation = {cstr(loc or '-')}, .nBank = {bank}, .nMask = 0x{mask:02X}, "
+          f".nFirst = {first}, .nCount = {count}}},"
           for (_g, bank, sw, mask), loc, first, count, _d in switches),
         "};",
         "",

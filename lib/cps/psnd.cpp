@@ -2,7 +2,7 @@
 // sample rendering and mixing, and the board's part of the state.
 #include "psnd.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -28,6 +28,10 @@ s16* PsndOkiBuf = nullptr;
 int nZExtra = 0, nIrqNext = 0;
 
 namespace {
+
+// What PsndZRam, PsndYmBuf and PsndOkiBuf point into.
+std::unique_ptr<u8[]> ZRamStore;
+std::unique_ptr<s16[]> YmStore, OkiStore;
 
 // The Z80 run and the samples for the span from pos to t of the frame.
 void PsndStep(int pos, int t) {
@@ -56,17 +60,19 @@ u8 PortIn(u16) { return 0; }
 void PortOut(u16, u8) {}
 
 void FreeBuffers() {
-  std::free(PsndYmBuf);
-  std::free(PsndOkiBuf);
   PsndYmBuf = PsndOkiBuf = nullptr;
+  YmStore.reset();
+  OkiStore.reset();
   nBufLen = 0;
 }
 
 int AllocBuffers(int n) {
   FreeBuffers();
   if (n <= 0) return 1;
-  PsndYmBuf = static_cast<s16*>(std::calloc(2 * static_cast<size_t>(n), sizeof(s16)));
-  PsndOkiBuf = static_cast<s16*>(std::calloc(static_cast<size_t>(n), sizeof(s16)));
+  YmStore = ZeroedArray<s16>(2 * static_cast<size_t>(n));
+  OkiStore = ZeroedArray<s16>(static_cast<size_t>(n));
+  PsndYmBuf = YmStore.get();
+  PsndOkiBuf = OkiStore.get();
   if (!PsndYmBuf || !PsndOkiBuf) {
     FreeBuffers();
     return 1;
@@ -74,8 +80,6 @@ int AllocBuffers(int n) {
   nBufLen = n;
   return 0;
 }
-
-s16 Clip(int v) { return static_cast<s16>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); }
 
 }  // namespace
 
@@ -112,8 +116,8 @@ void PsndWriteByte(u16 nAddress, u8 nValue) {
 
 int PsndInit() {
   if (!CpsZRom || nCpsZRomLen < 0x8000) return 1;
-  std::free(PsndZRam);
-  PsndZRam = static_cast<u8*>(std::calloc(kZRamLen, 1));
+  ZRamStore = ZeroedArray<u8>(kZRamLen);
+  PsndZRam = ZRamStore.get();
   if (!PsndZRam) return 1;
   std::memset(FmReg, 0, sizeof FmReg);
   nFmSel = 0;
@@ -164,8 +168,8 @@ int PsndChipsExit() {
 int PsndExit() {
   // Nothing may point at the program or the RAM once they are gone.
   for (int nSel : {ZILO_MAP_READ, ZILO_MAP_WRITE, ZILO_MAP_FETCH}) ZiloUnmapArea(0x0000, 0xFFFF, nSel);
-  std::free(PsndZRam);
   PsndZRam = nullptr;
+  ZRamStore.reset();
   ZiloMem.ReadByte = nullptr;
   ZiloMem.WriteByte = nullptr;
   ZiloMem.PortIn = nullptr;
@@ -195,8 +199,8 @@ int PsndRender(int nFrom, int nTo) {
   YM2151UpdateOne(0, PsndYmBuf + i0, PsndYmBuf + n + i0, i1 - i0);
   MSM6295Render(PsndOkiBuf + i0, i1 - i0);
   for (int i = i0; i < i1; i++) {
-    pMorvSampleOut[2 * i] = Clip((PsndOkiBuf[i] + PsndYmBuf[i]) >> 1);
-    pMorvSampleOut[2 * i + 1] = Clip((PsndOkiBuf[i] + PsndYmBuf[n + i]) >> 1);
+    pMorvSampleOut[2 * i] = static_cast<s16>(std::clamp((PsndOkiBuf[i] + PsndYmBuf[i]) >> 1, -32768, 32767));
+    pMorvSampleOut[2 * i + 1] = static_cast<s16>(std::clamp((PsndOkiBuf[i] + PsndYmBuf[n + i]) >> 1, -32768, 32767));
   }
   return 0;
 }

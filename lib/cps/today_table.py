@@ -56,7 +56,8 @@ def main(src, out):
                 sys.exit(f"{src}:{n}: {game} has two sets")
             g[4] += 1
             try:
-                roms.append(f"    {{{cstr(rom)}, 0x{length:X}, 0x{crc:08X}, {cstr(in_set)}, {cstr(in_parent)}}},")
+                roms.append(f"    {{.szRom = {cstr(rom)}, .nLength = 0x{length:X}, .nCrc32 = 0x{crc:08X}, "
+                            f".szInSet = {cstr(in_set)}, .szInParent = {cstr(in_parent)}}},")
             except ValueError as e:
                 sys.exit(f"{src}:{n}: {e}")
     lines = [
@@ -68,7 +69,7 @@ def main(src, out):
         "};",
         "",
         "constexpr TodayGame kTodayGames[] = {",
-        *(f'    {{"{g}", "{s}", "{p}", {first}, {count}}},' for g, s, p, first, count in games),
+        *(f'    {{.szGame = "{g}", .szSet = "{s}", .szParent = "{p}", .nFirst = {first}, .nCount = {count}}},' for g, s, p, first, count in games),
         "};",
         "",
     ]

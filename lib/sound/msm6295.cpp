@@ -7,12 +7,6 @@
 
 namespace {
 
-using u8 = std::uint8_t;
-using s16 = std::int16_t;
-using u32 = std::uint32_t;
-using s32 = std::int32_t;
-using s64 = std::int64_t;
-
 constexpr int kChipRate = 7576;
 constexpr int kAdjust[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
 

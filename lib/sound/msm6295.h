@@ -16,15 +16,15 @@
 // The board's .qs state leaves the voices out; MSM6295StateSave/Load keep them
 // with the mix and the resampler, so that a run goes on sample for sample.
 #pragma once
-#include <cstdint>
+#include "types.h"
 
 // Resets the voices and takes the output rate and the sample ROM.
-int MSM6295Init(int nRate, const std::uint8_t* pRom, int nRomLen);
+int MSM6295Init(int nRate, const u8* pRom, int nRomLen);
 void MSM6295Reset();
 int MSM6295ReadStatus();
-void MSM6295Command(std::uint8_t nByte);
+void MSM6295Command(u8 nByte);
 // 1 without writing anything when the output rate is not positive.
-int MSM6295Render(std::int16_t* pBuf, int nLength);
+int MSM6295Render(s16* pBuf, int nLength);
 // The voices, the mix and the resampler in MSM6295_STATE_LEN bytes (host byte
 // order). A load takes any bytes: values out of the chip's ranges are held at
 // their bounds. The output rate and the ROM are not part of it.

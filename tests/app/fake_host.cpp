@@ -50,7 +50,9 @@ const char* JoyName(int j) { return j == 0 ? "Fake Pad" : ""; }  // the first jo
 
 }  // namespace
 
-const DinpHost FakeDinpHost = {Open, Close, KeyboardRead, Nothing, JoyPoll, JoyRead, NothingJ, Changed, Focus, nullptr, JoyName};
+const DinpHost FakeDinpHost = {.Open = Open, .Close = Close, .KeyboardRead = KeyboardRead, .KeyboardAcquire = Nothing,
+                               .JoyPoll = JoyPoll, .JoyRead = JoyRead, .JoyAcquire = NothingJ, .Changed = Changed,
+                               .Focus = Focus, .Refresh = nullptr, .JoyName = JoyName};
 
 void FakeOpen(int nJoy) {
   Fake = FakeHost{};

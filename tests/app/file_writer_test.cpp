@@ -1,9 +1,12 @@
 // Files written through a temporary file beside them, and files read only
 // when they are regular files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -66,6 +69,55 @@ TEST(FileWriter, LeavesNothingButTheFile) {
   EXPECT_EQ(ReadFile("state/b.qs"), "b");
   EXPECT_EQ(FilesIn("state"), (std::vector<std::string>{"a.qs", "b.qs"}));
   EXPECT_EQ(AppFileWriter("").File(), nullptr);
+}
+
+// Only an absent or regular file is replaced. A FIFO or a character device
+// (or a link to one) is written in place and stays what it was; a FIFO
+// without a reader fails at once; a folder is refused. A failure leaves its
+// reason in errno, and no temporary file.
+TEST(FileWriter, DevicesAndFifosAreWrittenInPlace) {
+  apptest::ScratchDir dir;
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  fs::create_symlink("pipe", "to-pipe");
+  fs::create_directory("folder");
+  struct Refused {
+    const char* szPath;
+    int nErrno;
+  };
+  for (const Refused& c : {Refused{"pipe", ENXIO}, Refused{"to-pipe", ENXIO}, Refused{"folder", EISDIR},
+                           Refused{"nofolder/x.png", ENOENT}}) {
+    errno = 0;
+    EXPECT_EQ(Write(c.szPath, "x"), 1) << c.szPath;
+    EXPECT_EQ(errno, c.nErrno) << c.szPath;
+    EXPECT_EQ(AppWriteFailure(c.szPath), std::string(c.szPath) + ": " + std::strerror(c.nErrno));
+  }
+  for (const char* szPath : {"pipe", "to-pipe"}) {
+    const int fd = open("pipe", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(Write(szPath, "through"), 0) << szPath;
+    char sz[16] = {};
+    EXPECT_EQ(read(fd, sz, sizeof sz), 7) << szPath;
+    EXPECT_STREQ(sz, "through");
+    close(fd);
+  }
+  EXPECT_TRUE(S_ISFIFO(Mode("pipe")));
+  EXPECT_TRUE(S_ISLNK(Mode("to-pipe")));
+  EXPECT_TRUE(fs::is_directory("folder"));
+
+  // Character devices made here (root only; never the system's own).
+  const bool bDevices =
+      mknod("null", S_IFCHR | 0600, makedev(1, 3)) == 0 && mknod("full", S_IFCHR | 0600, makedev(1, 7)) == 0;
+  if (bDevices) {
+    EXPECT_EQ(Write("null", "gone"), 0);
+    errno = 0;
+    EXPECT_EQ(Write("full", "no room"), 1);
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_TRUE(S_ISCHR(Mode("null")));
+    EXPECT_TRUE(S_ISCHR(Mode("full")));
+  }
+  std::vector<std::string> Want = {"cfg", "folder", "pipe", "roms", "state", "to-pipe"};
+  if (bDevices) Want.insert(Want.begin() + 2, {"full", "null"});
+  EXPECT_EQ(FilesIn("."), Want);
 }
 
 // A replaced file keeps its permissions; a new one gets what the umask allows.

@@ -2,11 +2,13 @@
 // driven as the user drives them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "fake_host.h"
 #include "fake_platform.h"
 #include "common/host.h"
+#include "cps/cps.h"
 #include "input_dialog.h"
 #include "platform/dialog.h"
 
@@ -392,6 +394,135 @@ TEST_F(Dialogs, NothingOpensWithoutAGame) {
   EXPECT_EQ(InputDialogOpen(), 1);
   EXPECT_EQ(pInputDlg, nullptr);
   EXPECT_EQ(InputListSettings(), 0);
+}
+
+// A game's DIP switches by name below its inputs: the bank bindings of the
+// game table's own bytes, with ffight's (or megaman's) switches.
+const MorvInputDesc kBankInputs[] = {
+    {"P1 Coin", INPUT_CONTROL, &Bytes[0], "p1 coin"},
+    {"Dip A", INPUT_SETTING, &CpsDipA, "dip"},
+    {"Dip B", INPUT_SETTING, &CpsDipB, "dip"},
+    {"Dip C", INPUT_SETTING, &CpsDipC, "dip"},
+};
+
+struct Switches : ::testing::Test {
+  void SetUp() override {
+    FakeReset();
+    FakeOpen(0);
+    CpsDipA = 0x00;
+    CpsDipB = 0x03;
+    CpsDipC = 0x60;
+    Select("ffight");
+    bGameRunning = true;
+  }
+  void TearDown() override {
+    InputDialogsDestroy();
+    PlatDialogCollect();
+    InputBindingsFree();
+    DinpExit();
+    bGameRunning = false;
+    nMorvDrvActive = ~0u;
+    CpsDipA = CpsDipB = CpsDipC = 0;
+  }
+  static void Select(const char* szGame) {
+    for (u32 i = 0; i < MORV_DRIVER_COUNT; i++)
+      if (std::string(pMorvDriver[i]->szShortName) == szGame) nMorvDrvActive = i;
+  }
+  static void Open() {
+    ASSERT_EQ(InputBindingsCreate(FakeInputs(kBankInputs)), 0);
+    InputBindingsDefault();
+    ASSERT_EQ(InputDialogOpen(), 0);
+  }
+  static int Row(const char* szSwitch) {
+    for (int r = 4; r < PlatListCount(pInputDlg, IDC_INPUT_LIST); r++)
+      if (PlatListCell(pInputDlg, IDC_INPUT_LIST, r, 0) == std::string(szSwitch)) return r;
+    return -1;
+  }
+  static std::string Cell(int r, int c) { return PlatListCell(pInputDlg, IDC_INPUT_LIST, r, c); }
+  static std::string Choice(int r) { return PlatListCell(pSettingDlg, IDC_SETTING_LIST, r, 0); }
+};
+
+TEST_F(Switches, EachSwitchIsARowWithItsSettingByName) {
+  Open();
+  ASSERT_EQ(PlatListCount(pInputDlg, IDC_INPUT_LIST), 4 + 15);  // ffight's fifteen switches
+  EXPECT_EQ(Cell(3, 0), "Dip C") << "the banks' own rows stay, for the raw byte";
+  struct Case {
+    const char *szSwitch, *szSetting, *szBank;
+  };
+  const Case cases[] = {
+      {"Coin A", "1 Coin/1 Credit", "Dip A"},
+      {"Difficulty Level 2", "Easy", "Dip B"},
+      {"Lives", "2", "Dip C"},
+      {"Flip Screen", "Off", "Dip C"},
+  };
+  for (const Case& c : cases) {
+    const int r = Row(c.szSwitch);
+    ASSERT_GE(r, 4) << c.szSwitch;
+    EXPECT_EQ(Cell(r, 1), c.szSetting) << c.szSwitch;
+    EXPECT_EQ(Cell(r, 2), c.szBank) << c.szSwitch;
+  }
+  // Edit Constant still sets the raw byte, and the rows follow it.
+  PlatDlgListActivate(pInputDlg, IDC_INPUT_LIST, 3);
+  ASSERT_NE(pConstantDlg, nullptr);
+  PlatDlgEditChange(pConstantDlg, IDC_CONSTANT_EDIT, "61");
+  EXPECT_EQ(Cell(Row("Lives"), 1), "3");
+  // Delete on a switch row changes nothing.
+  PlatListSelect(pInputDlg, IDC_INPUT_LIST, Row("Lives"), true);
+  PlatDlgListKey(pInputDlg, IDC_INPUT_LIST, PK_DELETE);
+  EXPECT_EQ(InputSourceText(&pInputBinding[3]), std::string("constant 0x61"));
+}
+
+TEST_F(Switches, ASettingChosenByNameGoesIntoTheBanksConstant) {
+  Open();
+  const int r = Row("Lives");
+  PlatDlgListActivate(pInputDlg, IDC_INPUT_LIST, r);
+  ASSERT_NE(pSettingDlg, nullptr);
+  EXPECT_EQ(pSettingDlg->sCaption, "Lives (Dip C)");
+  EXPECT_EQ(pSettingDlg->pParent, pInputDlg);
+  ASSERT_EQ(PlatListCount(pSettingDlg, IDC_SETTING_LIST), 4);
+  EXPECT_EQ(Choice(0), "1");
+  EXPECT_EQ(Choice(1), "2 (factory setting)");
+  EXPECT_EQ(PlatListNextSelected(pSettingDlg, IDC_SETTING_LIST, -1), 1) << "the current setting";
+  // Enter on the row below: four lives, the bank's other switches as they were.
+  PlatDlgKey(pSettingDlg, PK_DOWN);
+  PlatDlgKey(pSettingDlg, PK_DOWN);
+  PlatDlgKey(pSettingDlg, PK_RETURN);
+  PlatDialogCollect();
+  EXPECT_EQ(pSettingDlg, nullptr);
+  EXPECT_EQ(Cell(r, 1), "4");
+  EXPECT_EQ(InputSourceText(&pInputBinding[3]), std::string("constant 0x62"));
+  InputPoll();
+  EXPECT_EQ(CpsDipC, 0x62);
+  EXPECT_EQ(~CpsReadByte(0x80001E) & 0x03, 0x02u) << "bank C reads 0x01 in the Lives bits: 4";
+  // Close leaves the byte alone.
+  PlatDlgListActivate(pInputDlg, IDC_INPUT_LIST, Row("Flip Screen"));
+  PlatDlgClick(pSettingDlg, ID_CANCEL);
+  EXPECT_EQ(InputSourceText(&pInputBinding[3]), std::string("constant 0x62"));
+}
+
+// A byte that gives a switch none of its settings (a per-game file's, or two
+// switches sharing bits) is shown as its bits and kept as it is.
+TEST_F(Switches, BitsWithoutANameAreShownAndKept) {
+  Select("megaman");
+  MorvDipSwitch s{};
+  ASSERT_EQ(MorvDrvDipInfo(&s, 0), 0);
+  ASSERT_STREQ(s.szName, "Coinage");
+  int nUnnamed = -1;
+  for (int n = 0; n <= s.nMask && nUnnamed < 0; n++)
+    if (MorvDipSettingOf(s, static_cast<u8>(n)) < 0) nUnnamed = n;
+  ASSERT_GE(nUnnamed, 0);
+  CpsDipA = static_cast<u8>(nUnnamed);
+  Open();
+  char sz[16];
+  std::snprintf(sz, sizeof sz, "bits 0x%.2x", nUnnamed);
+  EXPECT_EQ(Cell(Row("Coinage"), 1), sz);
+  PlatDlgListActivate(pInputDlg, IDC_INPUT_LIST, Row("Coinage"));
+  ASSERT_NE(pSettingDlg, nullptr);
+  EXPECT_EQ(PlatListNextSelected(pSettingDlg, IDC_SETTING_LIST, -1), -1);
+  PlatDlgKey(pSettingDlg, PK_RETURN);  // nothing selected: nothing chosen
+  PlatDialogCollect();
+  EXPECT_EQ(pInputBinding[1].nConstant, nUnnamed);
+  EXPECT_EQ(Cell(Row("Coinage"), 1), sz);
 }
 
 }  // namespace

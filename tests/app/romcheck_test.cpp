@@ -131,7 +131,7 @@ TEST_F(RomCheckTest, NoZipGivesAnOkOnlyErrorBox) {
   TestDriver::Zips = {"a.zip", "b.zip"};
   EXPECT_EQ(RomSetStartDriver(), 1);  // the driver's first read fails
   ASSERT_EQ(boxes.Boxes.size(), 1u);
-  EXPECT_EQ(boxes.Boxes[0].sText, "Couldn't open roms/a.zip\nCouldn't open roms/b.zip\n");
+  EXPECT_EQ(boxes.Boxes[0].sText, "Couldn't open roms/a (.zip, .7z or folder)\nCouldn't open roms/b (.zip, .7z or folder)\n");
   EXPECT_EQ(boxes.Boxes[0].sCaption, "Quarnel Error");
   EXPECT_EQ(boxes.Boxes[0].nFlags, 0);
 }
@@ -145,7 +145,8 @@ TEST_F(RomCheckTest, OnlyARegularFileIsAZip) {
   TestDriver::Zips = {"a.zip", "b.zip", "c.zip"};
   EXPECT_EQ(RomSetStartDriver(), 1);
   ASSERT_EQ(boxes.Boxes.size(), 1u);
-  EXPECT_EQ(boxes.Boxes[0].sText, "Couldn't open roms/a.zip\nCouldn't open roms/b.zip\nCouldn't open roms/c.zip\n");
+  EXPECT_EQ(boxes.Boxes[0].sText, "Couldn't open roms/a (.zip, .7z or folder)\nCouldn't open roms/b (.zip, .7z or folder)\n"
+            "Couldn't open roms/c (.zip, .7z or folder)\n");
 }
 
 TEST_F(RomCheckTest, VerdictBoxOffersTheDetails) {

@@ -97,10 +97,11 @@ TEST_F(TodayZipTest, TodaysZipsAfterTheTablesEachOnce) {
 }
 
 // A missing zip of the game table is named only while the others leave
-// something out; today's zips are never named as missing.
+// something out; today's names only when nothing at all is there.
 TEST_F(TodayZipTest, CouldntOpenOnlyWhenNothingElseSupplies) {
   EXPECT_EQ(Check("sf2tj"), ROMSET_NO_ZIP | ROMSET_ESSENTIAL_MISSING | ROMSET_GRAPHICS_MISSING | ROMSET_SOUND_MISSING);
-  EXPECT_EQ(RomSetSummary(), "Couldn't open roms/sf2ce.zip\nCouldn't open roms/sf2t.zip\n");
+  EXPECT_EQ(RomSetSummary(), "Couldn't open roms/sf2ce (.zip, .7z or folder)\nCouldn't open roms/sf2t (.zip, .7z or folder)\n"
+                             "Couldn't open roms/sf2hfj (.zip, .7z or folder)\nCouldn't open roms/sf2hf (.zip, .7z or folder)\n");
   RomSetDone();
 
   Select("sf2tj");
@@ -113,7 +114,7 @@ TEST_F(TodayZipTest, CouldntOpenOnlyWhenNothingElseSupplies) {
   WriteZipDirectory("roms/sf2hfj.zip", TodaysFiles({0}));
   EXPECT_EQ(Check("sf2tj"), ROMSET_ESSENTIAL_MISSING);
   EXPECT_EQ(RomSetSummary(),
-            "Couldn't open roms/sf2ce.zip\nCouldn't open roms/sf2t.zip\nFound roms/sf2hfj.zip okay.\n"
+            "Couldn't open roms/sf2ce (.zip, .7z or folder)\nCouldn't open roms/sf2t (.zip, .7z or folder)\nFound roms/sf2hfj.zip okay.\n"
             "However the romset is INCOMPLETE.\nEssential rom data is missing - the game probably won't run.\n");
   EXPECT_EQ(RomSetDetail(), "The essential rom 23t was not found.\n");
 }

@@ -1,6 +1,8 @@
 // quarnel-run as a program: options, exit status and the messages on standard error.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,13 +26,13 @@ TEST(QuarnelRun, EmptyRomFolderFailsWithTheRomCheckMessages) {
   const Result r = RunTool("--game ffight --rompath empty");
   EXPECT_EQ(r.nStatus, 1);
   EXPECT_EQ(r.sOut,
-            "error: Couldn't open empty/ffight.zip\n"
+            "error: Couldn't open empty/ffight (.zip, .7z or folder)\n"
             "error: essential ROM data of 'Final Fight (World)' is missing: not run (--force runs it anyway)\n");
   // Forced, the driver tries and fails.
   const Result f = RunTool("--game ffight --rompath empty --force");
   EXPECT_EQ(f.nStatus, 1);
   EXPECT_EQ(f.sOut,
-            "error: Couldn't open empty/ffight.zip\n"
+            "error: Couldn't open empty/ffight (.zip, .7z or folder)\n"
             "error: There was an error starting 'Final Fight (World)'.\n");
 }
 
@@ -83,7 +85,7 @@ TEST(QuarnelRun, InputLabelsIgnoreCase) {
   // The label is known, so the run gets as far as the ROM check.
   const Result r = RunTool("--game sf2 --rompath . --input '0-9:p1 LOW punch' --input '2:Dip A=0x10'");
   EXPECT_EQ(r.nStatus, 1);
-  EXPECT_EQ(r.sOut.rfind("error: Couldn't open ./sf2.zip\n", 0), 0u) << r.sOut;
+  EXPECT_EQ(r.sOut.rfind("error: Couldn't open ./sf2 (.zip, .7z or folder)\n", 0), 0u) << r.sOut;
 }
 
 }  // namespace
@@ -186,6 +188,59 @@ TEST(QuarnelRunCart, WritesNeverFollowALink) {
   EXPECT_EQ(apptest::ReadFile("victim.txt"), "mine");
   EXPECT_FALSE(apptest::fs::is_symlink("out.png"));
   EXPECT_EQ(apptest::ReadFile("out.png").substr(1, 3), "PNG");
+}
+
+// A failed write names the file and the system's reason. What is at an
+// output path decides how it is written: a regular file is replaced whole, a
+// FIFO or a device is written in place and stays one, a folder is refused.
+TEST(QuarnelRunCart, FailedWritesNameTheFileAndTheReason) {
+  apptest::ScratchDir dir;
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  apptest::fs::create_directory("folder");
+  const bool bDevices = mknod("full", S_IFCHR | 0600, makedev(1, 7)) == 0 &&
+                        mknod("null", S_IFCHR | 0600, makedev(1, 3)) == 0;  // root only
+  struct Case {
+    const char* szArgs;
+    const char* szWant;  // "" for a run that succeeds
+    bool bDevice;
+  };
+  const Case cases[] = {
+      {"--png pipe", "error: cannot write 'pipe'\npipe: No such device or address\n", false},
+      {"--save-state folder", "error: Error saving state\nfolder: Is a directory\n", false},
+      {"--wav none/s.wav", "error: cannot create 'none/s.wav'\nnone/s.wav: No such file or directory\n", false},
+      {"--png-every 1 none", "error: cannot write 'none/frame-000000.png'\nnone/frame-000000.png: No such file or directory\n",
+       false},
+      {"--save-state full", "error: Error saving state\nfull: No space left on device\n", true},
+      {"--png null --wav null --save-state null", "", true},
+  };
+  for (const Case& c : cases) {
+    if (c.bDevice && !bDevices) continue;
+    const Result r = RunTool(kCart + "--frames 2 " + c.szArgs);
+    EXPECT_EQ(r.nStatus, *c.szWant ? 1 : 0) << c.szArgs;
+    EXPECT_EQ(r.sOut, c.szWant) << c.szArgs;
+  }
+  {
+    apptest::FileSizeLimit Full(200);  // a full disk
+    const Result r = RunTool(kCart + "--frames 2 --png big.png");
+    EXPECT_EQ(r.sOut, "error: cannot write 'big.png'\nbig.png: File too large\n");
+  }
+  EXPECT_EQ(apptest::fs::status("pipe").type(), apptest::fs::file_type::fifo);
+  if (bDevices)
+    for (const char* sz : {"full", "null"}) EXPECT_EQ(apptest::fs::status(sz).type(), apptest::fs::file_type::character) << sz;
+  std::vector<std::string> Want = {"cfg", "folder", "pipe", "roms", "state"};
+  if (bDevices) Want.insert(Want.begin() + 2, {"full", "null"});
+  EXPECT_EQ(apptest::FilesIn("."), Want) << "no temporary file is left";
+
+  // With a reader on the FIFO the sound streams through it; its sizes say "unknown".
+  const int fd = open("pipe", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(RunTool(kCart + "--frames 2 --wav pipe").nStatus, 0);
+  std::string sGot(64 * 1024, '\0');
+  const ssize_t n = read(fd, sGot.data(), sGot.size());
+  close(fd);
+  ASSERT_EQ(n, 44 + 2 * 735 * 4);
+  EXPECT_EQ(sGot.substr(0, 8), std::string("RIFF\xff\xff\xff\xff", 8));
+  EXPECT_EQ(sGot.substr(36, 8), std::string("data\xff\xff\xff\xff", 8));
 }
 
 // Ended by a signal in the middle of a long run, the runner leaves no

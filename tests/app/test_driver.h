@@ -69,9 +69,11 @@ struct TestDriver {
     return 0;
   }
   static inline u8 bPalDirty = 0;
-  static inline const MorvDriverEntry Entry = {
-      "testdrv", "Test Driver", "testdrv", ZipName, RomInfo, RomName, InputInfo,
-      Start,     Stop,          Frame,     Scan,    &bPalDirty, 16,   8};
+  static inline const MorvDriverEntry Entry = {.szShortName = "testdrv", .szFullName = "Test Driver",
+                                               .szLabel = "testdrv", .ZipName = ZipName, .RomInfo = RomInfo,
+                                               .RomName = RomName, .InputInfo = InputInfo, .Start = Start, .Stop = Stop,
+                                               .RunFrame = Frame, .ScanState = Scan, .pPaletteDirty = &bPalDirty,
+                                               .nWidth = 16, .nHeight = 8};
 };
 
 }  // namespace apptest

@@ -391,6 +391,30 @@ TEST_F(DemoGameTest, StartsDrawsAndSoundsThroughTheFrontEnd) {
   EXPECT_TRUE(std::filesystem::exists("cfg/ffight.ini"));
 }
 
+// Settings and controls that cannot be written are said: a line on standard
+// error each time, and one box per file (the settings' at the end, while the
+// window is still there).
+TEST_F(DemoGameTest, FilesThatCannotBeWrittenAreSaid) {
+  if (!std::filesystem::exists(QUARNEL_ROMS "ffight.zip")) GTEST_SKIP() << "no demo cartridge at " QUARNEL_ROMS;
+  std::filesystem::create_directories("cfg/quarnel.ini");
+  std::filesystem::create_directories("cfg/ffight.ini");
+  std::string sRoms = QUARNEL_ROMS;
+  std::vector<char*> argv = {const_cast<char*>("quarnel"), const_cast<char*>("--rompath"), sRoms.data(),
+                             const_cast<char*>("--game"), const_cast<char*>("ffight"), nullptr};
+  PlatPostQuit();  // the user quits at once
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(AppEntry(static_cast<int>(argv.size() - 1), argv.data()), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quarnel: the settings were not saved: cfg/quarnel.ini: Is a directory\n"
+            "quarnel: the controls of ffight were not saved: cfg/ffight.ini: Is a directory\n"
+            "quarnel: the controls of ffight were not saved: cfg/ffight.ini: Is a directory\n"
+            "quarnel: the settings were not saved: cfg/quarnel.ini: Is a directory\n");
+  ASSERT_EQ(fake.boxes.size(), 2u);
+  EXPECT_EQ(fake.boxes[0].text, "The controls of ffight were not saved.\ncfg/ffight.ini: Is a directory");
+  EXPECT_EQ(fake.boxes[1].text, "The settings were not saved.\ncfg/quarnel.ini: Is a directory");
+  EXPECT_EQ(fake.boxes[1].caption, "Quarnel Warning");
+}
+
 // A box is a modal loop in the main window: the game goes on drawing frames
 // under it until the user answers, and the answer comes back to the caller.
 TEST_F(DemoGameTest, TheGameRunsOnWhileABoxWaitsForEnter) {
@@ -459,12 +483,49 @@ TEST_F(DemoGameTest, StateLoadDialogShowsWhyAFileIsRefused) {
   }
 }
 
+
+// A failed save says the file and the system's reason; a FIFO put where the
+// state goes is not replaced by a file (after "replace?").
+TEST_F(DemoGameTest, StateSaveDialogShowsWhyAWriteFailed) {
+  if (!std::filesystem::exists(QUARNEL_ROMS "ffight.zip")) GTEST_SKIP() << "no demo cartridge at " QUARNEL_ROMS;
+  std::snprintf(szAppRomPath, sizeof szAppRomPath, "%s", QUARNEL_ROMS);
+  std::filesystem::create_directories("state/dir.qs");
+  ASSERT_EQ(mkfifo("state/fifo.qs", 0600), 0);
+  ASSERT_EQ(ScrnInit(), 0);
+  ASSERT_EQ(AppStartGame(1), 0);
+  struct Case { const char* szPick; const char* szBox; };
+  const Case cases[] = {
+      {"fifo", "Error saving state\nstate/fifo.qs: No such device or address"},
+      {"dir", "Error saving state\nstate/dir.qs: Is a directory"},
+      {"good", nullptr},
+  };
+  fake.nBoxAnswer = ID_YES;  // "replace?"
+  for (const Case& c : cases) {
+    fake.boxes.clear();
+    sPicked = c.szPick;
+    fake.pProc = PickFile;
+    const int r = StateDialogSave();
+    fake.pProc = ScrnProc;
+    EXPECT_EQ(r, c.szBox ? 1 : 0) << c.szPick;
+    if (!c.szBox) {
+      EXPECT_TRUE(fake.boxes.empty());  // a new file: no question, no error
+      continue;
+    }
+    ASSERT_EQ(fake.boxes.size(), 2u) << c.szPick;  // "replace?", then the error
+    EXPECT_EQ(fake.boxes.back().text, c.szBox);
+    EXPECT_EQ(fake.boxes.back().caption, "Quarnel Warning");
+  }
+  EXPECT_EQ(std::filesystem::status("state/fifo.qs").type(), std::filesystem::file_type::fifo);
+  EXPECT_TRUE(std::filesystem::is_regular_file("state/good.qs"));
+}
 }  // namespace
 
 namespace {
 
 // The automatic state is read like any state: a FIFO in its place is not
-// waited on, and the game's stop puts a state file there.
+// waited on, and the game's stop does not put a file in its place either
+// (nobody reads the FIFO: the save fails, silently); in a regular file's
+// place it writes a state file.
 TEST_F(DemoGameTest, AutomaticStateReadsOnlyARegularFile) {
   if (!std::filesystem::exists(QUARNEL_ROMS "ffight.zip")) GTEST_SKIP() << "no demo cartridge at " QUARNEL_ROMS;
   std::snprintf(szAppRomPath, sizeof szAppRomPath, "%s", QUARNEL_ROMS);
@@ -473,6 +534,12 @@ TEST_F(DemoGameTest, AutomaticStateReadsOnlyARegularFile) {
   ASSERT_EQ(ScrnInit(), 0);
   EXPECT_EQ(AppStartGame(1), 0);
   EXPECT_TRUE(fake.boxes.empty());  // failed automatic loads are silent
+  AppStopGame();
+  EXPECT_TRUE(fake.boxes.empty());  // and so are failed automatic saves
+  EXPECT_EQ(std::filesystem::status("cfg/ffight.qs").type(), std::filesystem::file_type::fifo);
+  std::filesystem::remove("cfg/ffight.qs");
+  std::ofstream("cfg/ffight.qs") << "not a state";
+  EXPECT_EQ(AppStartGame(1), 0);
   AppStopGame();
   bDrvSaveAll = 0;
   ASSERT_TRUE(std::filesystem::is_regular_file("cfg/ffight.qs"));

@@ -27,13 +27,14 @@ int Recorder(PlatDialog* d, int nMsg, int nId, int nCode) {
 }
 
 const PlatCtlDesc ctl[] = {
-    {1000, CTL_LIST, "", 5, 5, 100, 100},
-    {1001, CTL_EDIT, "", 5, 110, 50, 12},
-    {1002, CTL_CHECK, "Box", 60, 110, 40, 10},
-    {ID_OK, CTL_BUTTON, "OK", 5, 125, 40, 14},
+    {.nId = 1000, .nKind = CTL_LIST, .szText = "", .x = 5, .y = 5, .w = 100, .h = 100},
+    {.nId = 1001, .nKind = CTL_EDIT, .szText = "", .x = 5, .y = 110, .w = 50, .h = 12},
+    {.nId = 1002, .nKind = CTL_CHECK, .szText = "Box", .x = 60, .y = 110, .w = 40, .h = 10},
+    {.nId = ID_OK, .nKind = CTL_BUTTON, .szText = "OK", .x = 5, .y = 125, .w = 40, .h = 14},
 };
-const PlatDialogDesc desc = {"Test", 120, 150, 0, ctl, int(std::size(ctl))};
-const PlatDialogDesc childDesc = {"", 120, 27, DLG_CHILD, ctl, 1};
+const PlatDialogDesc desc = {.szCaption = "Test", .w = 120, .h = 150, .nFlags = 0, .pCtl = ctl,
+                             .nCtlCount = int(std::size(ctl))};
+const PlatDialogDesc childDesc = {.szCaption = "", .w = 120, .h = 27, .nFlags = DLG_CHILD, .pCtl = ctl, .nCtlCount = 1};
 
 class DialogTest : public ::testing::Test {
  protected:
@@ -277,8 +278,10 @@ TEST_F(DialogTest, TabMovesTheFocusAndEnterActsOnIt) {
 }
 
 TEST_F(DialogTest, UpAndDownPickInAFocusedDropDownList) {
-  static const PlatCtlDesc comboCtl[] = {{1027, CTL_COMBO, "", 5, 5, 60, 55}};
-  static const PlatDialogDesc comboDesc = {"Combo", 80, 30, 0, comboCtl, 1};
+  static const PlatCtlDesc comboCtl[] = {
+      {.nId = 1027, .nKind = CTL_COMBO, .szText = "", .x = 5, .y = 5, .w = 60, .h = 55}};
+  static const PlatDialogDesc comboDesc = {.szCaption = "Combo", .w = 80, .h = 30, .nFlags = 0, .pCtl = comboCtl,
+                                           .nCtlCount = 1};
   PlatDialog* d = PlatDialogCreate(&comboDesc, Recorder, nullptr);
   for (const char* s : {"Keyboard", "Joystick 1", "Joystick 2"}) PlatComboAdd(d, 1027, s);
   seen.clear();
@@ -427,7 +430,8 @@ class FileDialogTest : public DialogTest {
 };
 
 int RunPicker(bool bSave, char* name, int len, const std::string& folder) {
-  PlatFileDialogDesc d = {bSave ? "Save State" : "Load State", folder.c_str(), "*.qs", "qs", bSave, bSave};
+  PlatFileDialogDesc d = {.szTitle = bSave ? "Save State" : "Load State", .szFolder = folder.c_str(),
+                          .szPattern = "*.qs", .szDefExt = "qs", .bSave = bSave, .bAskOverwrite = bSave};
   // The picker runs its own loop; the test plays the user from the owner's idle calls.
   return PlatFileDialog(d, name, len);
 }

@@ -17,11 +17,12 @@ namespace {
 constexpr int kW = 400, kH = 300;
 
 const PlatCtlDesc ctl[] = {
-    {1001, CTL_BUTTON, "Load", 0, 0, 40, 20},
-    {1002, CTL_CHECK, "A label longer than its box", 45, 2, 50, 10},
-    {1003, CTL_LABEL, "Press Escape", 100, 2, 60, 20},
+    {.nId = 1001, .nKind = CTL_BUTTON, .szText = "Load", .x = 0, .y = 0, .w = 40, .h = 20},
+    {.nId = 1002, .nKind = CTL_CHECK, .szText = "A label longer than its box", .x = 45, .y = 2, .w = 50, .h = 10},
+    {.nId = 1003, .nKind = CTL_LABEL, .szText = "Press Escape", .x = 100, .y = 2, .w = 60, .h = 20},
 };
-const PlatDialogDesc panel = {"", 260, 27, DLG_CHILD, ctl, int(std::size(ctl))};
+const PlatDialogDesc panel = {.szCaption = "", .w = 260, .h = 27, .nFlags = DLG_CHILD, .pCtl = ctl,
+                              .nCtlCount = int(std::size(ctl))};
 
 int Quiet(PlatDialog*, int, int, int) { return 0; }
 

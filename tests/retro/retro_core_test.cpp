@@ -282,7 +282,7 @@ TEST_F(RetroCore, GamesLoadOneAfterAnother) {
   EXPECT_FALSE(f.Load(kRoms + "nosuchgame.zip"));
   EXPECT_FALSE(f.Load("/nonexistent/ffight.zip"));
   ASSERT_FALSE(f.Messages.empty());
-  EXPECT_NE(f.Messages.back().find("Couldn't open /nonexistent/ffight.zip"), std::string::npos) << f.Messages.back();
+  EXPECT_NE(f.Messages.back().find("Couldn't open /nonexistent/ffight (.zip, .7z or folder)"), std::string::npos) << f.Messages.back();
 
   for (const char* szZip : kZips) {
     Load(szZip);

@@ -1,12 +1,14 @@
 // Every game of the table started through quarnel-run from stand-in sets
-// under today's names, in the split, non-merged and merged layouts
-// (standin.py builds them, once per test, in a folder of its own).
+// under today's names, in the split, non-merged and merged layouts and in
+// each form of archive (standin.py builds them, once per test, in a folder
+// of its own).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app_fixture.h"
@@ -22,10 +24,15 @@ using apptest::RunCommand;
 // A folder of stand-in sets in one layout, removed at the end of the test.
 class StandIns {
  public:
-  explicit StandIns(const char* szLayout) {
+  explicit StandIns(const char* szLayout, const std::string& sForm = "stored") {
     std::string t = (fs::temp_directory_path() / "quarnel-romsets-XXXXXX").string();
     dir_ = mkdtemp(t.data());
-    const Result r = RunCommand(std::string(QUARNEL_PYTHON) + " " + QUARNEL_STANDIN + " " + szLayout + " " + dir_.string());
+    // FORM_upper: that form under upper-case names.
+    const size_t nUpper = sForm.find("_upper");
+    const std::string sArgs =
+        nUpper == std::string::npos ? " --form " + sForm : " --form " + sForm.substr(0, nUpper) + " --upper";
+    const Result r = RunCommand(std::string(QUARNEL_PYTHON) + " " + QUARNEL_STANDIN + " " + szLayout + " " +
+                                dir_.string() + sArgs);
     EXPECT_EQ(r.nStatus, 0) << r.sOut;
   }
   ~StandIns() {
@@ -87,16 +94,19 @@ const Expected* ExpectedFor(const std::string& sGame, const std::string& sLayout
   return nullptr;
 }
 
-class TodaysSets : public ::testing::TestWithParam<const char*> {};
+// A layout and the form of its archives.
+using LayoutForm = std::tuple<const char*, const char*>;
+class TodaysSets : public ::testing::TestWithParam<LayoutForm> {};
 
 TEST_P(TodaysSets, EveryGameStarts) {
-  StandIns sets(GetParam());
+  const auto [szLayout, szForm] = GetParam();
+  StandIns sets(szLayout, szForm);
   MorvStartup();
   for (u32 i = 0; i < nMorvDrvTotal; i++) {
     nMorvDrvActive = i;
     const std::string sGame = MorvDrvText(0);
     const Result r = sets.Start(sGame.c_str());
-    const Expected* e = ExpectedFor(sGame, GetParam());
+    const Expected* e = ExpectedFor(sGame, szLayout);
     if (!e) {
       EXPECT_EQ(r.nStatus, 0) << sGame;
       EXPECT_EQ(r.sOut, "") << sGame;
@@ -114,9 +124,12 @@ TEST_P(TodaysSets, EveryGameStarts) {
   MorvShutdown();
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, TodaysSets, ::testing::Values("split", "non-merged", "merged"),
+INSTANTIATE_TEST_SUITE_P(Layouts, TodaysSets,
+                         ::testing::Combine(::testing::Values("split", "non-merged", "merged"),
+                                            ::testing::Values("stored", "deflate", "lzma", "7z", "folder", "deflate_upper",
+                                                              "7z_upper", "folder_upper")),
                          [](const auto& info) {
-                           std::string s = info.param;
+                           std::string s = std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
                            for (char& c : s)
                              if (c == '-') c = '_';
                            return s;
@@ -130,7 +143,7 @@ TEST(TodaysSetsAlone, DaimakaiNeedsGhouls) {
   const std::string d = sets.Dir().string() + "/";
   const Result r = sets.Start("daimakai");
   EXPECT_EQ(r.nStatus, 1);
-  EXPECT_EQ(r.sOut, "error: Couldn't open " + d + "ghouls.zip\n" + "Found " + d + "daimakai.zip okay.\n" +
+  EXPECT_EQ(r.sOut, "error: Couldn't open " + d + "ghouls (.zip, .7z or folder)\n" + "Found " + d + "daimakai.zip okay.\n" +
                         "However the romset is INCOMPLETE.\n"
                         "Essential rom data is missing - the game probably won't run.\n"
                         "error: The essential rom ghl17.bin was not found.\n"
@@ -149,7 +162,7 @@ TEST(TodaysSetsAlone, SplitCloneWithoutItsParent) {
   const Result r = sets.Start("sf2ceua");
   EXPECT_EQ(r.nStatus, 1);
   const std::vector<std::string> v = Lines(r.sOut);
-  EXPECT_TRUE(Has(v, "Couldn't open " + sets.Dir().string() + "/sf2ce.zip")) << r.sOut;
+  EXPECT_TRUE(Has(v, "Couldn't open " + sets.Dir().string() + "/sf2ce (.zip, .7z or folder)")) << r.sOut;
   EXPECT_TRUE(Has(v, "Found " + sets.Dir().string() + "/sf2ceua.zip okay.")) << r.sOut;
   MorvStartup();
   for (nMorvDrvActive = 0; std::string(MorvDrvText(0)) != "sf2ceua";) nMorvDrvActive++;

@@ -2,10 +2,10 @@
 """Builds stand-in ROM sets under today's names, in one of the three layouts
 that users have, from the game table's copy of today.tsv:
 
-    standin.py {split,non-merged,merged} OUTDIR [--table today.tsv]
+    standin.py {split,non-merged,merged} OUTDIR [--form FORM] [--upper] [--table today.tsv]
 
 Every file has the name, length and CRC-32 that today.tsv gives it; its
-contents are made up (a pattern from its CRC) and end in the four bytes that
+contents are made up (a block repeated, from its CRC) and end in the four bytes that
 give it that CRC, as the test cartridge's files do.
 
 - split: PARENT.zip holds the parent's files, SET.zip only the clone's own
@@ -15,10 +15,18 @@ give it that CRC, as the test cartridge's files do.
   files under the game table's names of several clones: the same name with
   different CRCs. A name is used so only where today's files hold every one
   of its CRCs, so no data turns up that today's sets do not have.
-Every zip also carries two small files that no game uses.
+Every set also carries two small files that no game uses.
+
+The form of each set (--form): a zip whose files are stored (the default),
+deflated or LZMA-packed, a solid 7z (made by Debian's 7z), or a plain folder
+NAME/; --upper gives every archive or folder its name in upper case.
 """
 import argparse
+import os
 import random
+import shutil
+import subprocess
+import tempfile
 import sys
 import warnings
 import zipfile
@@ -81,28 +89,65 @@ def layouts(rows):
 
 
 def contents(length, crc):
-    return with_crc(random.Random(crc).randbytes(length), crc)
+    # A 4 KiB block repeated: packing it is quick in every form.
+    block = random.Random(crc).randbytes(min(length, 4096))
+    return with_crc((block * (length // len(block) + 1))[:length] if length else b'', crc)
 
 
-def write(out, zips):
+ZIP_METHODS = {'stored': zipfile.ZIP_STORED, 'deflate': zipfile.ZIP_DEFLATED, 'lzma': zipfile.ZIP_LZMA}
+FORMS = list(ZIP_METHODS) + ['7z', 'folder']
+
+
+def members(name, entries):
+    rng = random.Random(name)
+    for fname, length, crc in entries:
+        yield fname, contents(length, crc)
+    for fname, length in UNUSED:
+        yield fname, rng.randbytes(length)
+
+
+def write_folder(path, name, entries):
+    for fname, data in members(name, entries):
+        f = path / fname
+        f.parent.mkdir(parents=True, exist_ok=True)
+        f.write_bytes(data)
+
+
+def write(out, zips, form='stored', upper=False):
     out.mkdir(parents=True, exist_ok=True)
     warnings.simplefilter('ignore', UserWarning)  # merged zips repeat names on purpose
     for name, entries in zips.items():
-        rng = random.Random(name)
-        with zipfile.ZipFile(out / f'{name}.zip', 'w', zipfile.ZIP_STORED) as z:
-            for fname, length, crc in entries:
-                z.writestr(zipfile.ZipInfo(fname, date_time=(1992, 3, 13, 0, 0, 0)), contents(length, crc))
-            for fname, length in UNUSED:
-                z.writestr(zipfile.ZipInfo(fname, date_time=(1992, 3, 13, 0, 0, 0)), rng.randbytes(length))
+        base = name.upper() if upper else name
+        if form in ZIP_METHODS:
+            with zipfile.ZipFile(out / f'{base}.{"ZIP" if upper else "zip"}', 'w', ZIP_METHODS[form]) as z:
+                for fname, data in members(name, entries):
+                    z.writestr(zipfile.ZipInfo(fname, date_time=(1992, 3, 13, 0, 0, 0)), data, ZIP_METHODS[form])
+            continue
+        # A folder (and the 7z made from one) holds a name once: the first file of it.
+        seen, unique = set(), []
+        for e in entries:
+            if e[0] not in seen:
+                seen.add(e[0])
+                unique.append(e)
+        if form == 'folder':
+            write_folder(out / base, name, unique)
+            continue
+        with tempfile.TemporaryDirectory() as tmp:
+            write_folder(Path(tmp), name, unique)
+            target = out / f'{base}.{"7Z" if upper else "7z"}'
+            subprocess.run(['7z', 'a', '-t7z', '-ms=on', '-bd', '-y', str(target.resolve()), '.'],
+                           cwd=tmp, check=True, stdout=subprocess.DEVNULL)
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('layout', choices=['split', 'non-merged', 'merged'])
     ap.add_argument('out')
+    ap.add_argument('--form', choices=FORMS, default='stored')
+    ap.add_argument('--upper', action='store_true')
     ap.add_argument('--table', default=str(HERE.parent.parent / 'lib' / 'cps' / 'today.tsv'))
     a = ap.parse_args()
-    write(Path(a.out), layouts(read_table(a.table))[a.layout])
+    write(Path(a.out), layouts(read_table(a.table))[a.layout], a.form, a.upper)
 
 
 if __name__ == '__main__':

@@ -1,5 +1,4 @@
 // The 68000 interface: processors, memory maps, runs, interrupts and the scan.
-#include <cstdlib>
 
 #include "cpu/m68k/m68k_core.h"
 #include "morv.h"  // the state scan goes through the library's area callback
@@ -20,9 +19,9 @@ struct Callbacks {
   int (*IrqAck)(int nLevel);
 };
 
-M68kMemMap* maps = nullptr;
-M68kRegs* blocks = nullptr;
-Callbacks* callbacks = nullptr;
+std::unique_ptr<M68kMemMap[]> maps;
+std::unique_ptr<M68kRegs[]> blocks;
+std::unique_ptr<Callbacks[]> callbacks;
 int nOpen = -1;
 
 int DefaultIrqAck(int) { return -1; }
@@ -143,9 +142,9 @@ int M68kInit(int n) {
   M68kExit();
   if (n <= 0) return 1;
   BuildTable();
-  maps = static_cast<M68kMemMap*>(std::calloc(n, sizeof(M68kMemMap)));
-  blocks = static_cast<M68kRegs*>(std::calloc(n, sizeof(M68kRegs)));
-  callbacks = static_cast<Callbacks*>(std::calloc(n, sizeof(Callbacks)));
+  maps = ZeroedArray<M68kMemMap>(n);
+  blocks = ZeroedArray<M68kRegs>(n);
+  callbacks = ZeroedArray<Callbacks>(n);
   if (!maps || !blocks || !callbacks) {
     M68kExit();
     return 1;
@@ -165,12 +164,9 @@ int M68kInit(int n) {
 }
 
 int M68kExit() {
-  std::free(maps);
-  std::free(blocks);
-  std::free(callbacks);
-  maps = nullptr;
-  blocks = nullptr;
-  callbacks = nullptr;
+  maps.reset();
+  blocks.reset();
+  callbacks.reset();
   nM68kCount = 0;
   nOpen = -1;
   pM68kMap = nullptr;
@@ -276,7 +272,7 @@ int M68kScan(int nAction) {
   if (nAction & SCAN_READ) {
     for (int i = 0; i < nM68kCount; i++) blocks[i].nIrqAck = blocks[i].nResetCell = 0;
   }
-  MorvStateArea area{blocks, static_cast<u32>(nM68kCount * sizeof(M68kRegs)), "68000"};
+  MorvStateArea area{blocks.get(), static_cast<u32>(nM68kCount * sizeof(M68kRegs)), "68000"};
   MorvAreaCallback(&area);
   // The callbacks themselves are kept outside the block; its two cells stay 0.
   for (int i = 0; i < nM68kCount; i++) blocks[i].nIrqAck = blocks[i].nResetCell = 0;
