@@ -49,13 +49,20 @@ struct OpenArc {
 OpenArc Cur;
 int nWhy = ARC_OK;
 
-// Folder files' CRCs, kept for the run: the game list reads each file once.
-struct CrcKey {
+// Members that failed when read: by archive, while its size and time are unchanged.
+struct FileKey {
   u64 nSize;
   s64 nSec, nNsec;
-  bool operator==(const CrcKey&) const = default;
+  bool operator==(const FileKey&) const = default;
 };
-std::unordered_map<std::string, std::pair<CrcKey, u32>> FileCrcs;
+std::unordered_map<std::string, std::pair<FileKey, std::vector<int>>> Damaged;
+
+FileKey KeyOf(const struct stat& st) {
+  return {static_cast<u64>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
+// Folder files' CRCs, kept for the run: the game list reads each file once.
+std::unordered_map<std::string, std::pair<FileKey, u32>> FileCrcs;
 
 // A file descriptor of a regular file, never waiting on a FIFO or device; -1 otherwise.
 int OpenRegular(const std::string& sPath) {
@@ -113,7 +120,7 @@ int ListZip(int fd, std::vector<ArcEntry>* pList) {
 
 // The CRC of a folder file, from the cache while its size and time are unchanged.
 u32 FileCrc(const std::string& sFile, const struct stat& st) {
-  const CrcKey k{static_cast<u64>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  const FileKey k = KeyOf(st);
   if (auto it = FileCrcs.find(sFile); it != FileCrcs.end() && it->second.first == k) return it->second.second;
   if (static_cast<u64>(st.st_size) > kMaxCrcFile) return 0;
   const int fd = OpenRegular(sFile);
@@ -129,7 +136,10 @@ u32 FileCrc(const std::string& sFile, const struct stat& st) {
 // Inside sRoot (a resolved folder ending with "/").
 bool Inside(const std::string& sReal, const std::string& sRoot) { return sReal.compare(0, sRoot.size(), sRoot) == 0; }
 
-void ListFolderAt(const std::string& sDir, const std::string& sPrefix, const std::string& sRoot, int nDepth,
+// The folders being listed, outermost first: a link back to one is not followed.
+using FolderIds = std::vector<std::pair<dev_t, ino_t>>;
+
+void ListFolderAt(const std::string& sDir, const std::string& sPrefix, const std::string& sRoot, FolderIds& Up,
                   std::vector<ArcEntry>* pList, std::vector<std::string>* pFiles) {
   DIR* d = opendir(sDir.c_str());
   if (!d) return;
@@ -153,7 +163,11 @@ void ListFolderAt(const std::string& sDir, const std::string& sPrefix, const std
       if (!Inside(sFile, sRoot) || stat(sFile.c_str(), &st) != 0) continue;
     }
     if (S_ISDIR(st.st_mode)) {
-      if (nDepth < kMaxDepth) ListFolderAt(sFile, sPrefix + sName + "/", sRoot, nDepth + 1, pList, pFiles);
+      const std::pair<dev_t, ino_t> Id{st.st_dev, st.st_ino};
+      if (Up.size() > kMaxDepth || std::find(Up.begin(), Up.end(), Id) != Up.end()) continue;
+      Up.push_back(Id);
+      ListFolderAt(sFile, sPrefix + sName + "/", sRoot, Up, pList, pFiles);
+      Up.pop_back();
     } else if (S_ISREG(st.st_mode)) {
       pList->push_back({sPrefix + sName, static_cast<u32>(std::min<u64>(st.st_size, 0xFFFFFFFFu)), FileCrc(sFile, st)});
       pFiles->push_back(sFile);
@@ -170,7 +184,10 @@ int ListFolder(const std::string& sPath, std::vector<ArcEntry>* pList, std::vect
   std::string sRoot = szReal;
   std::free(szReal);
   sRoot = sRoot.substr(0, sRoot.find_last_of('/') + 1);
-  ListFolderAt(sDir, "", sRoot, 0, pList, pFiles);
+  struct stat st{};
+  if (stat(sDir.c_str(), &st) != 0) return ARC_MISSING;
+  FolderIds Up{{st.st_dev, st.st_ino}};
+  ListFolderAt(sDir, "", sRoot, Up, pList, pFiles);
   return ARC_OK;
 }
 
@@ -308,11 +325,19 @@ void Pass() {
     nLeft--;
   }
   archive_read_free(a);
-  close(fd);
   if (nLeft) {
     nWhy = ARC_DAMAGED;
     FailAll(1);
   }
+  struct stat st{};
+  if (fstat(fd, &st) == 0)
+    for (const auto& [e, f] : Cur.Got)
+      if (f.nResult) {
+        auto& d = Damaged[Cur.sPath];
+        if (!(d.first == KeyOf(st))) d = {KeyOf(st), {}};
+        d.second.push_back(e);
+      }
+  close(fd);
 }
 
 int ReadFolderFile(u8* pDest, int nMaxLen, int* pnWrote, int nEntry) {
@@ -380,12 +405,20 @@ int ArcRead(u8* pDest, int nMaxLen, int* pnWrote, int nEntry) {
   if (n) std::memcpy(pDest, f.Data.data(), n);
   if (pnWrote) *pnWrote = static_cast<int>(n);
   const int nResult = f.nResult;
+  if (nResult) nWhy = ARC_DAMAGED;
   Cur.Got.erase(it);
   Cur.Want.erase(nEntry);
   return nResult;
 }
 
 int ArcWhy() { return nWhy; }
+
+bool ArcKnownDamaged(const std::string& sPath, int nEntry) {
+  const auto it = Damaged.find(AppPathNative(sPath.c_str()));
+  struct stat st{};
+  if (it == Damaged.end() || stat(it->first.c_str(), &st) != 0 || !(it->second.first == KeyOf(st))) return false;
+  return std::find(it->second.second.begin(), it->second.second.end(), nEntry) != it->second.second.end();
+}
 
 int ArcListPath(const std::string& sPath, std::vector<ArcEntry>* pList) {
   Kind k = Kind::None;

@@ -43,6 +43,9 @@ int ArcRead(u8* pDest, int nMaxLen, int* pnWrote, int nEntry);
 int ArcWant(int nEntry, int nMaxLen);
 // Why the last ArcOpen, ArcList or ArcRead failed.
 int ArcWhy();
+// Entry nEntry of the archive failed when read, and the archive has not
+// changed since (kept for the run).
+bool ArcKnownDamaged(const std::string& sPath, int nEntry);
 
 // The directory of the archive at the path, without opening it as the current
 // one; returns ARC_OK or why not.

@@ -39,6 +39,8 @@ constexpr int kNotOpened = -1;  // the archive could not be opened again
 struct RomData {
   std::vector<u8> Data;
   int nResult;  // ArcRead's
+  bool bDamaged;        // the archive's fault
+  std::string sMember;  // the member's name without folders
 };
 std::vector<RomData> Fetched;
 int nCurrentZip = -1;
@@ -216,6 +218,44 @@ std::vector<ZipPath> GameZips(RomDirCache& Cache) {
   return v;
 }
 
+// ROMs missing that no file of the game's own sets in today's catalogues
+// holds may be in another game's set (sf2t's 10t-13t are in sf2tj's
+// sf2hfj): the summary names that set, which the search does not take.
+void ElsewhereToday(const std::vector<RomStatus>& St) {
+  std::vector<std::pair<u32, std::string>> Found;  // the game holding them, and the ROMs' names
+  const u32 nSelf = nMorvDrvActive;
+  for (size_t i = 0; i < St.size(); i++) {
+    const MorvRomDesc d = RomDesc(static_cast<int>(i));
+    const char* szName = nullptr;
+    if ((St[i].nState != ROM_NOT_FOUND && St[i].nState != ROM_TOO_SHORT) || !d.nKind || !d.nCrc32 ||
+        MorvDrvRomName(&szName, static_cast<u32>(i), 1) == 0 || MorvDrvRomName(&szName, static_cast<u32>(i), 0))
+      continue;
+    for (u32 g = 0; g < nMorvDrvTotal; g++) {
+      if (g == nSelf) continue;
+      nMorvDrvActive = g;
+      bool bHas = false;
+      MorvRomDesc o{};
+      const char* szToday = nullptr;
+      for (u32 j = 0; !bHas && MorvDrvRomInfo(&o, j) == 0; j++)
+        bHas = o.nCrc32 == d.nCrc32 && o.nLength == d.nLength && MorvDrvRomName(&szToday, j, 1) == 0;
+      if (!bHas) continue;
+      auto it = std::find_if(Found.begin(), Found.end(), [g](const auto& f) { return f.first == g; });
+      if (it == Found.end()) it = Found.insert(Found.end(), {g, ""});
+      it->second += (it->second.empty() ? "" : ", ") + std::string(szName);
+      break;
+    }
+    nMorvDrvActive = nSelf;
+  }
+  for (const auto& [g, sRoms] : Found) {
+    nMorvDrvActive = g;
+    const char *szSet = nullptr, *szParent = nullptr;
+    if (MorvDrvTodaySet(&szSet, &szParent) == 0)
+      MsgAppend(Summary, "The missing %s are in %s (.zip, .7z or folder), today's set of %s.\n", sRoms.c_str(), szSet,
+                MorvDrvText(0));
+  }
+  nMorvDrvActive = nSelf;
+}
+
 void SummaryVerdict(int f) {
   if (f & (ROMSET_ESSENTIAL_MISSING | ROMSET_GRAPHICS_MISSING | ROMSET_SOUND_MISSING))
     MsgAppend(Summary, "However the romset is INCOMPLETE.\n");
@@ -239,7 +279,7 @@ void ForgetZip() {
 }
 
 void FetchAll() {
-  Fetched.assign(Status.size(), RomData{{}, kNotOpened});
+  Fetched.assign(Status.size(), RomData{{}, kNotOpened, false, {}});
   for (size_t n = 0; n < ZipPaths.size(); n++) {
     std::vector<size_t> Roms;
     for (size_t i = 0; i < Status.size(); i++)
@@ -247,6 +287,8 @@ void FetchAll() {
     ForgetZip();
     if (Roms.empty() || ZipPaths[n].bMissing || ArcOpen(ZipPaths[n].sPath.c_str())) continue;
     nCurrentZip = static_cast<int>(n);
+    std::vector<ArcEntry> List;
+    ArcList(&List);
     for (size_t i : Roms) ArcWant(Status[i].nEntry, static_cast<int>(RomDesc(static_cast<int>(i)).nLength));
     for (size_t i : Roms) {
       RomData& f = Fetched[i];
@@ -255,6 +297,9 @@ void FetchAll() {
       int nGot = 0;
       f.nResult = nLen < 0 ? 1 : ArcRead(f.Data.data(), nLen, &nGot, Status[i].nEntry);
       f.Data.resize(static_cast<size_t>(nGot));
+      f.bDamaged = f.nResult && ArcWhy() == ARC_DAMAGED;
+      if (static_cast<size_t>(Status[i].nEntry) < List.size())
+        f.sMember = AppPathLeaf(List[static_cast<size_t>(Status[i].nEntry)].szName.c_str());
     }
   }
   ForgetZip();
@@ -317,6 +362,7 @@ int RomSetCheck() {
     }
   }
 
+  if (bZipFound) ElsewhereToday(Status);
   nVerdict = Classify(Status, bZipFound, &Detail);
   if (bZipFound) SummaryVerdict(nVerdict);
   MorvRomLoader = AppRomLoader;
@@ -379,8 +425,10 @@ int AppRomLoader(u8* pDest, int* pnWrote, int i) {
   const int r = f.nResult;
   if (r == 0) return 0;
   char szMsg[256];
-  std::snprintf(szMsg, sizeof szMsg, "%s reading %.30s from %.30s", r == 2 ? "CRC error" : "Error", szName,
-                AppPathLeaf(ZipPaths[static_cast<size_t>(st.nZip)].sPath.c_str()));
+  const int nAt = std::snprintf(szMsg, sizeof szMsg, "%s reading %.30s from %.30s", r == 2 ? "CRC error" : "Error",
+                                szName, AppPathLeaf(ZipPaths[static_cast<size_t>(st.nZip)].sPath.c_str()));
+  if (f.bDamaged && nAt > 0 && static_cast<size_t>(nAt) < sizeof szMsg)
+    std::snprintf(szMsg + nAt, sizeof szMsg - static_cast<size_t>(nAt), ": its file %.60s is damaged", f.sMember.c_str());
   AppMessageBox(szMsg, true);
   return 1;
 }
@@ -411,15 +459,15 @@ const std::vector<std::string>& RomDirCache::FolderNames(const std::string& sFol
   return it->second;
 }
 
-const std::vector<ArcEntry>* RomDirCache::List(const std::string& sPath) {
+const std::vector<ArcEntry>* RomDirCache::List(const std::string& sPath, int* pnWhy) {
   auto it = Lists_.find(sPath);
   if (it == Lists_.end()) {
-    std::optional<std::vector<ArcEntry>> List;
     std::vector<ArcEntry> v;
-    if (ArcListPath(sPath, &v) == ARC_OK) List = std::move(v);
-    it = Lists_.emplace(sPath, std::move(List)).first;
+    const int nWhy = ArcListPath(sPath, &v);
+    it = Lists_.emplace(sPath, std::make_pair(nWhy, std::move(v))).first;
   }
-  return it->second ? &*it->second : nullptr;
+  if (pnWhy) *pnWhy = it->second.first;
+  return it->second.first == ARC_OK ? &it->second.second : nullptr;
 }
 
 int RomSetHave(RomDirCache& Cache) {
@@ -427,19 +475,34 @@ int RomSetHave(RomDirCache& Cache) {
   if (nRoms == 0) return ROMSET_HAVE_MISSING;
   std::vector<RomStatus> St(static_cast<size_t>(nRoms), RomStatus{ROM_NOT_FOUND, 0, 0});
   const std::vector<ZipPath> Zips = GameZips(Cache);
-  for (size_t n = 0; n < Zips.size(); n++)
-    if (const std::vector<ArcEntry>* pList = Zips[n].bMissing ? nullptr : Cache.List(Zips[n].sPath))
+  int nUnreadable = ARC_OK;  // the worst of the archives there that cannot be read
+  for (size_t n = 0; n < Zips.size(); n++) {
+    if (Zips[n].bMissing) continue;
+    int nWhy = ARC_OK;
+    if (const std::vector<ArcEntry>* pList = Cache.List(Zips[n].sPath, &nWhy))
       MatchZip(*pList, static_cast<int>(n), St, nullptr);
+    else if (nWhy != ARC_MISSING)
+      nUnreadable = std::max(nUnreadable, nWhy);
+  }
   bool bAny = false;
-  for (const RomStatus& st : St) bAny |= st.nState != ROM_NOT_FOUND;
+  for (const RomStatus& st : St) {
+    bAny |= st.nState != ROM_NOT_FOUND;
+    // A member that failed when a game started is damaged until its archive changes.
+    if (st.nState != ROM_NOT_FOUND && ArcKnownDamaged(Zips[static_cast<size_t>(st.nZip)].sPath, st.nEntry))
+      return ROMSET_HAVE_DAMAGED;
+  }
+  const bool bGood = bAny && !Classify(St, true, nullptr);
+  if (!bGood && nUnreadable != ARC_OK) return nUnreadable == ARC_ENCRYPTED ? ROMSET_HAVE_ENCRYPTED : ROMSET_HAVE_DAMAGED;
   if (!bAny) return ROMSET_HAVE_MISSING;
-  return Classify(St, true, nullptr) ? ROMSET_HAVE_INCOMPLETE : ROMSET_HAVE_OK;
+  return bGood ? ROMSET_HAVE_OK : ROMSET_HAVE_INCOMPLETE;
 }
 
 const char* RomSetHaveText(int nHave) {
   switch (nHave) {
     case ROMSET_HAVE_OK: return "ok";
     case ROMSET_HAVE_INCOMPLETE: return "incomplete";
+    case ROMSET_HAVE_DAMAGED: return "damaged";
+    case ROMSET_HAVE_ENCRYPTED: return "encrypted";
     default: return "missing";
   }
 }

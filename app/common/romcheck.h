@@ -58,21 +58,29 @@ const std::string& RomSetDetail();
 // What the zips hold of the active driver's set, from the same lookup on the
 // zips' directories alone (no data is read): every ROM in good order, some
 // ROM missing or different, or nothing of the set at all.
-enum : int { ROMSET_HAVE_OK = 0, ROMSET_HAVE_INCOMPLETE = 1, ROMSET_HAVE_MISSING = 2 };
+// An archive of the set that cannot be read (when the others leave something
+// out), or a member of it that failed when a game started, makes it damaged.
+enum : int {
+  ROMSET_HAVE_OK = 0,
+  ROMSET_HAVE_INCOMPLETE = 1,
+  ROMSET_HAVE_MISSING = 2,
+  ROMSET_HAVE_DAMAGED = 3,
+  ROMSET_HAVE_ENCRYPTED = 4,
+};
 
 // The directories of the zips, each read once while the cache lives (a zip
 // serves several games).
 class RomDirCache {
  public:
-  // The zip's entries, or null when it cannot be read.
-  const std::vector<ArcEntry>* List(const std::string& sPath);
+  // The archive's entries, or null when it cannot be read (*pnWhy says why).
+  const std::vector<ArcEntry>* List(const std::string& sPath, int* pnWhy = nullptr);
   // The names in a folder (szAppRomPath's form), read once.
   const std::vector<std::string>& FolderNames(const std::string& sFolder);
 
  private:
-  std::map<std::string, std::optional<std::vector<ArcEntry>>> Lists_;
+  std::map<std::string, std::pair<int, std::vector<ArcEntry>>> Lists_;
   std::map<std::string, std::vector<std::string>> Folders_;
 };
 
 int RomSetHave(RomDirCache& Cache);
-const char* RomSetHaveText(int nHave);  // "ok", "incomplete", "missing"
+const char* RomSetHaveText(int nHave);  // "ok", "incomplete", "missing", "damaged", "encrypted"

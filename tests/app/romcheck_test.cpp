@@ -253,7 +253,7 @@ TEST_F(RomCheckTest, CorruptEntryGivesTheCrcErrorBox) {
   apptest::WriteFile("roms/test.zip", s);
   EXPECT_EQ(RomSetStartDriver(), 1);
   ASSERT_EQ(boxes.Boxes.size(), 1u);
-  EXPECT_EQ(boxes.Boxes[0].sText, "CRC error reading prog.bin from test.zip");
+  EXPECT_EQ(boxes.Boxes[0].sText, "CRC error reading prog.bin from test.zip: its file prog.bin is damaged");
   EXPECT_EQ(boxes.Boxes[0].sCaption, "Quarnel Warning");
 }
 
