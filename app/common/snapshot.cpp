@@ -100,7 +100,8 @@ bool SnapshotLoad(const void* pSrc, size_t nLen, std::string* pWhy) {
     return false;
   }
   const size_t nAreas = AreasSize();
-  if (!nAreas || nLen < SNAPSHOT_HEADER_LEN + nAreas) return false;
+  // Exactly a state: a longer buffer is not one of ours (nor a state with bytes after it).
+  if (!nAreas || nLen != SNAPSHOT_HEADER_LEN + nAreas) return false;
   const Header want = MakeHeader(nAreas);
   if (std::memcmp(&h, &want, sizeof h) != 0) return false;
   // Every area of the scan is offered the same way as when measuring, so the
