@@ -167,9 +167,13 @@ std::string AppRomFolderRefusal(const char* szFolder) {
   struct stat st{};
   // An empty setting is the working folder.
   const std::string sNative = szFolder && *szFolder ? AppPathNative(szFolder) : ".";
-  if (stat(sNative.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
   std::string sFolder = AppPathAbsolute(szFolder ? szFolder : "");
   if (sFolder.size() > 1 && sFolder.back() == '/') sFolder.pop_back();
+  // The setting holds so much; a longer one would be cut and name another folder.
+  if (sNative.size() > APP_ROM_PATH_MAX)
+    return "The ROM folder " + sFolder + " has a name longer than " + std::to_string(APP_ROM_PATH_MAX) +
+           " characters";
+  if (stat(sNative.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
   return "The ROM folder " + sFolder + " does not exist";
 }
 
@@ -179,10 +183,7 @@ int AppRomFolderSet(const char* szFolder) {
     AppMessageBox(sRefusal.c_str(), true);
     return 1;
   }
-  std::snprintf(szAppRomPath, sizeof szAppRomPath, "%s", szFolder);
-  size_t n = std::strlen(szAppRomPath);
-  if (n && szAppRomPath[n - 1] != '/' && szAppRomPath[n - 1] != '\\' && n + 1 < sizeof szAppRomPath)
-    std::strcat(szAppRomPath, "/");
+  AppRomPathSet(szFolder);
   return 0;
 }
 

@@ -1,6 +1,7 @@
-// YM2151 rendering speed: eight channels playing with LFO and noise, at 44,100 Hz.
-// Prints samples per second and the factor over real time, the best of five
-// runs of ten seconds of sound (the machine may be shared).
+// YM2151 rendering speed: eight channels playing with LFO and noise, and every
+// channel silent, at 44,100 Hz and at the chip's own 55,930 Hz. Prints samples
+// per second and the factor over real time, the best of five runs of ten
+// seconds of sound (the machine may be shared).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -9,8 +10,10 @@
 
 #include "sound/ym2151.h"
 
-int main() {
-  constexpr int kRate = 44100, kSeconds = 10, kRuns = 5, kBlock = 735;
+namespace {
+
+int Bench(int kRate) {
+  constexpr int kSeconds = 10, kRuns = 5, kBlock = 735;
   if (YM2151Init(1, 3579540, kRate)) return 1;
   auto w = [](int r, int v) { YM2151WriteReg(0, r, v); };
   w(0x18, 0xC8);
@@ -56,7 +59,11 @@ int main() {
   auto t0 = std::chrono::steady_clock::now();
   for (int b = 0; b < blocks; b++) YM2151UpdateOne(0, l.data(), r.data(), kBlock);
   double idle = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("ym2151: %.1f x real time with every channel silent\n", samples / idle / kRate);
+  std::printf("ym2151: %.1f x real time with every channel silent at %d Hz\n", samples / idle / kRate, kRate);
   YM2151Shutdown();
   return 0;
 }
+
+}  // namespace
+
+int main() { return Bench(44100) || Bench(55930); }

@@ -362,7 +362,14 @@ RETRO_API unsigned retro_get_region() { return RETRO_REGION_NTSC; }
 RETRO_API size_t retro_serialize_size() { return G.bRunning ? RetroSnapshotSize() : 0; }
 RETRO_API bool retro_serialize(void* data, size_t size) { return G.bRunning && RetroSnapshotSave(data, size); }
 RETRO_API bool retro_unserialize(const void* data, size_t size) {
-  return G.bRunning && RetroSnapshotLoad(data, size);
+  if (!G.bRunning) return false;
+  std::string sWhy;
+  if (RetroSnapshotLoad(data, size, &sWhy)) return true;
+  if (!sWhy.empty()) {
+    Log(RETRO_LOG_ERROR, "%s", sWhy.c_str());
+    Notify(sWhy);
+  }
+  return false;
 }
 
 RETRO_API void retro_cheat_reset() { G.Cheats.clear(); }

@@ -88,11 +88,20 @@ bool RetroSnapshotSave(void* pDest, size_t nLen) {
   return CopyAreas<true>(static_cast<const u8*>(pDest) + sizeof h, nAreas);
 }
 
-bool RetroSnapshotLoad(const void* pSrc, size_t nLen) {
-  const size_t nAreas = AreasSize();
-  if (!pSrc || !nAreas || nLen < RETRO_SNAPSHOT_HEADER_LEN + nAreas) return false;
+bool RetroSnapshotLoad(const void* pSrc, size_t nLen, std::string* pWhy) {
+  if (!pSrc || nLen < RETRO_SNAPSHOT_HEADER_LEN) return false;
   Header h;
   std::memcpy(&h, pSrc, sizeof h);
+  if (!std::memcmp(h.szMagic, kMagic, sizeof kMagic) && h.nVersion != RETRO_SNAPSHOT_VERSION) {
+    if (pWhy)
+      *pWhy = "State not loaded: it was saved by " + std::string(h.nVersion < RETRO_SNAPSHOT_VERSION ? "an older" : "a newer") +
+              " version of the core (state version " + std::to_string(h.nVersion) + "; this core reads version " +
+              std::to_string(RETRO_SNAPSHOT_VERSION) + ")";
+    return false;
+  }
+  const size_t nAreas = AreasSize();
+  // Exactly a state: a longer buffer is not one of ours (nor a state with bytes after it).
+  if (!nAreas || nLen != RETRO_SNAPSHOT_HEADER_LEN + nAreas) return false;
   const Header want = MakeHeader(nAreas);
   if (std::memcmp(&h, &want, sizeof h) != 0) return false;
   // Every area of the scan is offered the same way as when measuring, so the

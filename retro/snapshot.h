@@ -12,12 +12,15 @@
 // it was.
 #pragma once
 #include <cstddef>
+#include <string>
 
-constexpr unsigned RETRO_SNAPSHOT_VERSION = 1;
+// 2: the YM2151 as the chip computes it, with its round-by-round inner state.
+constexpr unsigned RETRO_SNAPSHOT_VERSION = 2;
 constexpr size_t RETRO_SNAPSHOT_HEADER_LEN = 32;
 
 // Bytes of a state of the running game; 0 when none runs.
 size_t RetroSnapshotSize();
 // false when no game runs or the buffer is too small.
 bool RetroSnapshotSave(void* pDest, size_t nLen);
-bool RetroSnapshotLoad(const void* pSrc, size_t nLen);
+// A refused state of this format but another version sets sWhy to say so.
+bool RetroSnapshotLoad(const void* pSrc, size_t nLen, std::string* pWhy = nullptr);

@@ -164,6 +164,14 @@ void AppConfigDefaults() {
   }
 }
 
+int AppRomPathSet(const char* szFolder) {
+  const size_t n = std::strlen(szFolder);
+  const bool bSep = n && (szFolder[n - 1] == '/' || szFolder[n - 1] == '\\');
+  if (n + (bSep ? 0 : 1) > APP_ROM_PATH_MAX + 1) return 1;
+  std::snprintf(szAppRomPath, sizeof szAppRomPath, "%s%s", szFolder, n && !bSep ? "/" : "");
+  return 0;
+}
+
 int AppConfigRead() {
   FILE* h = AppFileOpen(kConfigFile, "r");
   if (!h) return 1;

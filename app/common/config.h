@@ -22,6 +22,11 @@ extern int bAppBassFilter;
 // (nMorvSoundChoice is the library's, in morv.h.)
 // Other.
 extern char szAppRomPath[256];  // folder of the zips, ending with a separator
+// The longest folder szAppRomPath holds with its final separator.
+constexpr int APP_ROM_PATH_MAX = 254;
+// Sets szAppRomPath to the folder, with a "/" added when it has no final
+// separator; 1 (the setting unchanged) when it does not fit.
+int AppRomPathSet(const char* szFolder);
 extern int bDrvSaveAll;          // the automatic state holds the whole machine
 extern int bReadInputEveryFrame;
 

@@ -197,6 +197,8 @@ const char* DinpJoyName(int j) {
   return sz ? sz : "";
 }
 
+int DinpKeyPressed() { return pHost && pHost->KeyPressed ? pHost->KeyPressed() : -1; }
+
 bool DinpHasFocus() { return !pHost || !pHost->Focus || pHost->Focus(); }
 
 const char* DinpCodeName(int nCode) {

@@ -54,6 +54,9 @@ struct DinpHost {
   // the devices are opened afresh in the host's order.
   int (*Refresh)();
   const char* (*JoyName)(int j);  // may be null: the device's name, "" when none
+  // May be null: the code of the first key pressed since the last call, or -1.
+  // It comes from the key-down event, so a press shorter than a frame counts.
+  int (*KeyPressed)();
 };
 
 extern int nDinpJoyCount;
@@ -65,6 +68,7 @@ void DinpNewFrame();
 int DinpCodeState(int nCode);
 int DinpJoyAxis(int j, int nAxis);
 int DinpFirstActive();
+int DinpKeyPressed();  // the host's KeyPressed: a key pressed since the last call, however short; -1 none
 const char* DinpCodeName(int nCode);  // one static buffer, overwritten by the next call
 // The name of the device at joystick number j; "" when there is none.
 const char* DinpJoyName(int j);

@@ -129,6 +129,19 @@ int Refresh() {
   return nSlots;
 }
 
+// The first key pressed since KeyPressed last looked, caught from the event
+// queue as SDL fills it (on this thread, in its event pump).
+int nKeyPressed = -1;
+int KeyWatch(void*, SDL_Event* e) {
+  if (e->type == SDL_KEYDOWN && !e->key.repeat && nKeyPressed < 0) nKeyPressed = DinpSdlKeyCode(e->key.keysym.scancode);
+  return 0;
+}
+int KeyPressed() {
+  const int n = nKeyPressed;
+  nKeyPressed = -1;
+  return n;
+}
+
 int Open(int* pnJoyCount, bool* pbKeyboard) {
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return 1;
@@ -136,10 +149,13 @@ int Open(int* pnJoyCount, bool* pbKeyboard) {
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) SDL_GameControllerAddMappingsFromFile("cfg/gamecontrollerdb.txt");
   *pnJoyCount = Refresh();
   *pbKeyboard = true;  // without a window of ours the state simply stays released
+  nKeyPressed = -1;
+  SDL_AddEventWatch(KeyWatch, nullptr);
   return 0;
 }
 
 void Close() {
+  SDL_DelEventWatch(KeyWatch, nullptr);
   for (Slot& s : slots) CloseSlot(s);
   nAttached = 0;
   if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -243,7 +259,7 @@ bool Focus() { return SDL_GetKeyboardFocus() != nullptr; }
 
 const DinpHost kSdlHost = {.Open = Open, .Close = Close, .KeyboardRead = KeyboardRead, .KeyboardAcquire = Nothing,
                            .JoyPoll = JoyPoll, .JoyRead = JoyRead, .JoyAcquire = NothingJ, .Changed = Changed,
-                           .Focus = Focus, .Refresh = Refresh, .JoyName = JoyName};
+                           .Focus = Focus, .Refresh = Refresh, .JoyName = JoyName, .KeyPressed = KeyPressed};
 
 }  // namespace
 

@@ -497,6 +497,7 @@ int KeyCaptureStep() {
       if (c < 0) {
         CaptureText("");
         nKeyCaptureState = CAPTURE_WAIT;
+        DinpKeyPressed();  // a press from before, such as the Enter that opened the dialog, is not the one
       } else if (nCaptureTicks >= WAIT_TEXT_AFTER && nCaptureTicks % WAIT_TEXT_EVERY == 0) {
         char sz[128];
         std::snprintf(sz, sizeof sz, "Waiting for %.80s to be released...", DinpCodeName(c));
@@ -505,7 +506,10 @@ int KeyCaptureStep() {
       break;
     }
     case CAPTURE_WAIT: {
+      // A key held now, else one pressed and released since the last step.
       int c = DinpFirstActive();
+      const int nTapped = DinpKeyPressed();
+      if (c < 0) c = nTapped;
       if (c >= 0) {
         nKeyCaptureCode = c;
         CaptureText(DinpCodeName(c));

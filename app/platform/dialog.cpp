@@ -346,11 +346,15 @@ int PlatDlgListKey(PlatDialog* pDlg, int nId, int nKey) {
   if (!c) return 1;
   int nTo = ListMove(*c, nKey);
   if (nTo >= 0) {
+    bool bChanged = c->nCaret != nTo || !c->selected[nTo] ||
+                    std::count(c->selected.begin(), c->selected.end(), true) != 1;
     std::fill(c->selected.begin(), c->selected.end(), false);
     c->selected[nTo] = true;
     c->nCaret = nTo;
     c->bShowCaret = true;
+    if (bChanged) Send(pDlg, DLG_NOTIFY, nId, LVN_ITEMCHANGED);
   }
+  if (!PlatDialogAlive(pDlg)) return 0;
   pDlg->nKeyParam = nKey;
   Send(pDlg, DLG_NOTIFY, nId, LVN_KEYDOWN);
   return 0;
@@ -376,12 +380,14 @@ int PlatDlgFocusItem(const PlatDialog* pDlg) {
   return pDlg->ctl[pDlg->nFocusCtl].desc.nId;
 }
 
-static void MoveFocus(PlatDialog* d, bool bBack) {
+// The next control (in template order, round) that takes the keyboard, or with
+// bButtons the next button: Tab and Left/Right.
+static void MoveFocus(PlatDialog* d, bool bBack, bool bButtons = false) {
   int n = int(d->ctl.size());
   int i = d->nFocusCtl >= 0 && d->nFocusCtl < n ? d->nFocusCtl : (bBack ? 0 : n - 1);
   for (int k = 0; k < n; k++) {
     i = (i + (bBack ? n - 1 : 1)) % n;
-    if (TakesFocus(d->ctl[i])) {
+    if (bButtons ? d->ctl[i].desc.nKind == CTL_BUTTON : TakesFocus(d->ctl[i])) {
       d->nFocusCtl = i;
       return;
     }
@@ -398,8 +404,32 @@ int PlatDlgKey(PlatDialog* pDlg, int nKey, bool bShift) {
   if (!PlatDialogAlive(pDlg)) return 1;
   PlatControl* f = PlatDlgItem(pDlg, PlatDlgFocusItem(pDlg));
   int nKind = f ? f->desc.nKind : -1;
+  if (nKind == CTL_COMBO) {
+    // Enter and Space open the focused drop-down's list and close it again;
+    // Escape closes an open one rather than the dialog.
+    bool bToggle = nKey == PK_RETURN || nKey == PK_SPACE || (nKey == PK_ESCAPE && f->bDropped);
+    if (bToggle) {
+      f->bDropped = !f->bDropped;
+      f->bDropChanged = true;
+      return 0;
+    }
+  }
   switch (nKey) {
-    case PK_TAB: MoveFocus(pDlg, bShift); return 0;
+    case PK_TAB:
+      if (nKind == CTL_COMBO && f->bDropped) {
+        f->bDropped = false;
+        f->bDropChanged = true;
+      }
+      MoveFocus(pDlg, bShift);
+      return 0;
+    case PK_LEFT:
+    case PK_RIGHT:
+      // Not in a child such as the panel, where the arrows are the game's.
+      if (nKind == CTL_BUTTON && !(pDlg->pDesc->nFlags & DLG_CHILD)) {
+        MoveFocus(pDlg, nKey == PK_LEFT, true);
+        return 0;
+      }
+      break;
     case PK_ESCAPE: Send(pDlg, DLG_COMMAND, ID_CANCEL, BN_CLICKED); return 0;
     case PK_RETURN:
       if (nKind == CTL_BUTTON)

@@ -22,8 +22,10 @@
 // ID_OK; Escape sends ID_CANCEL; Space clicks a focused button or check box.
 // In a focused list the arrows, Page Up/Down, Home and End move the single
 // selection, which the drawing keeps in view; every key there also notifies
-// LVN_KEYDOWN. Up/Down, Home/End pick in a focused drop-down list. Keys with
-// Alt held (Alt+Enter, ...) are the program's commands and move nothing here.
+// LVN_KEYDOWN. Up/Down, Home/End pick in a focused drop-down list; Enter and
+// Space open and close its list (Escape closes it). Left/Right move between
+// buttons. Keys with Alt held (Alt+Enter, ...) are the program's commands and
+// move nothing here.
 #pragma once
 #include <string>
 #include <vector>
@@ -60,8 +62,9 @@ struct PlatDialogDesc {
 enum PlatDlgMsg : int { DLG_INIT = 1, DLG_COMMAND, DLG_NOTIFY, DLG_CLOSE, DLG_SHOW, DLG_DESTROY };
 // DLG_COMMAND codes.
 enum : int { BN_CLICKED = 0, CBN_SELCHANGE = 1, EN_CHANGE = 0x300 };
-// DLG_NOTIFY codes from list views: activation (double-click, Enter), a key (its PK_ code in nParam).
-enum : int { LVN_ITEMACTIVATE = 1, LVN_KEYDOWN = 2 };
+// DLG_NOTIFY codes from list views: activation (double-click, Enter), a key (its PK_ code in nParam),
+// the selection changed by the user (a click, or a key that moved it).
+enum : int { LVN_ITEMACTIVATE = 1, LVN_KEYDOWN = 2, LVN_ITEMCHANGED = 3 };
 
 using PlatDlgProc = int (*)(PlatDialog* pDlg, int nMsg, int nId, int nCode);
 
@@ -82,6 +85,8 @@ struct PlatControl {
   // drop-down list
   std::vector<std::string> items;
   int nSel = -1;
+  bool bDropped = false;      // its list is open
+  bool bDropChanged = false;  // the keyboard opened or closed it; the drawing follows, then clears this
 };
 
 struct PlatDialog {

@@ -190,6 +190,9 @@ static void DrawList(PlatDialog* d, PlatControl& c, ImVec2 size) {
   ImGui::TableHeadersRow();
   // Rows scroll below the header: the part of the content in view starts a header's height below the scroll.
   const float fHeader = ImGui::GetCursorPosY(), fView = ImGui::GetWindowHeight() - fHeader;
+  // A click meant for an open popup (a drop-down's list over the rows) is not the list's.
+  const bool bPopup = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+  const ImVec4 colSelected = ImGui::GetStyleColorVec4(ImGuiCol_Header);
   for (size_t r = 0; r < c.rows.size(); r++) {
     ImGui::TableNextRow();
     for (int k = 0; k < nCols; k++) {
@@ -202,7 +205,12 @@ static void DrawList(PlatDialog* d, PlatControl& c, ImVec2 size) {
       ImGui::PushID(int(r));
       bool bSel = c.selected[r];
       float fTop = ImGui::GetCursorPosY() - fHeader;
-      if (ImGui::Selectable(text, bSel, ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowDoubleClick)) {
+      // Only the selection is highlighted, not also the row under the mouse.
+      ImGui::PushStyleColor(ImGuiCol_HeaderHovered, bSel ? colSelected : ImVec4(0, 0, 0, 0));
+      bool bClicked =
+          ImGui::Selectable(text, bSel, ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowDoubleClick);
+      ImGui::PopStyleColor();
+      if (bClicked && !bPopup) {
         if (ImGui::GetIO().KeyCtrl) {
           c.selected[r] = !bSel;
         } else {
@@ -210,6 +218,7 @@ static void DrawList(PlatDialog* d, PlatControl& c, ImVec2 size) {
           c.selected[r] = true;
         }
         c.nCaret = int(r);
+        Post(d, DLG_NOTIFY, c.desc.nId, LVN_ITEMCHANGED);
         if (ImGui::IsMouseDoubleClicked(0)) Post(d, DLG_NOTIFY, c.desc.nId, LVN_ITEMACTIVATE);
       }
       NoteClick(d, c);
@@ -282,8 +291,18 @@ static void DrawControl(PlatDialog* d, PlatControl& c, float fTop, bool bFocused
     case CTL_COMBO: {
       ImGui::SetNextItemWidth(size.x);
       const char* cur = c.nSel >= 0 && c.nSel < int(c.items.size()) ? c.items[c.nSel].c_str() : "";
+      // The keyboard opened or closed the list (PlatDlgKey); else the drawing says whether it is open.
+      bool bClose = false;
+      if (c.bDropChanged) {
+        const ImGuiID nPopup = ImHashStr("##ComboPopup", 0, ImGui::GetID("##combo"));  // as BeginCombo names it
+        if (c.bDropped && !ImGui::IsPopupOpen(nPopup, ImGuiPopupFlags_None)) ImGui::OpenPopupEx(nPopup);
+        bClose = !c.bDropped;
+        c.bDropChanged = false;
+      }
       bool bOpen = ImGui::BeginCombo("##combo", cur);
       NoteClick(d, c);
+      c.bDropped = bOpen && !bClose;
+      if (bOpen && bClose) ImGui::CloseCurrentPopup();
       if (bOpen) {
         // Picking the entry already shown notifies too: it is a choice made again.
         for (size_t i = 0; i < c.items.size(); i++)
@@ -350,7 +369,9 @@ static void DrawDialog(PlatDialog* d, bool bDisabled, bool bTopModal, PlatDialog
       d->nPixelX = int(p.x);
       d->nPixelY = int(p.y);
     }
-    if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) pImFocus = d;
+    // A drop-down's open list is a window of its own, but the keys stay the dialog's.
+    bool bDropped = std::any_of(d->ctl.begin(), d->ctl.end(), [](const PlatControl& c) { return c.bDropped; });
+    if (bDropped || ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) pImFocus = d;
   }
   ImGui::End();
   if (!bOpen) Post(d, DLG_CLOSE, 0, 0);

@@ -101,6 +101,10 @@ static int FileProc(PlatDialog* d, int nMsg, int nId, int nCode) {
       PlatDlgSetText(d, IDC_NAME, p->sStart.c_str());
       return 0;
     case DLG_NOTIFY:
+      if (nId == IDC_FILES && nCode == LVN_ITEMCHANGED) {  // a file picked fills the name box
+        int r = PlatListNextSelected(d, IDC_FILES, -1);
+        if (r >= 0) PlatDlgSetText(d, IDC_NAME, PlatListCell(d, IDC_FILES, r, 0));
+      }
       if (nId == IDC_FILES && nCode == LVN_ITEMACTIVATE) {
         PlatDlgSetText(d, IDC_NAME, "");
         TryFinish(d, p);

@@ -1,103 +1,100 @@
-// The YM2151: tables, register map and the per-sample synthesis.
+// The YM2151 as the chip computes it: one round over the 32 operator slots per
+// chip sample (clock / 64), with the chip's own tables, modulation links,
+// envelope counter, LFO, noise, output timing and floating-point DAC.
+//
+// At the chip's own rate one output sample is one round, and the output is the
+// chip's sample for sample. At another output rate the operators' phase steps
+// are scaled to the output rate when the chip is made (so pitch is exact), and
+// the round-clocked parts (envelopes, LFO, noise, timers) run as many rounds as
+// have passed at the chip's rate before each output sample.
 #include "sound/ym2151.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
 
+#include "sound/ym2151_tables.h"
+
 namespace {
 
-using u8 = std::uint8_t;
+using namespace ym2151;
 using s16 = std::int16_t;
-using u32 = std::uint32_t;
-using s32 = std::int32_t;
 using s64 = std::int64_t;
 
-constexpr int kLevelLen = 13 * 2 * 256;  // 6,656: 13 octaves of attenuation, sign in bit 0
-// Zeros past the end cover every index an audible operator can form (env < 832
-// plus the largest sine entry), so the lookup needs no bounds check.
-constexpr int kLevelPadded = 832 * 8 + 4608;
-constexpr int kSineLen = 1024;
-constexpr int kFreqCopies = 11;          // octave copies base * 2^(j - 3), j = 0..10
-constexpr int kFreqLen = kFreqCopies * 768;
-constexpr s32 kEnvSilent = 0x3FFFFFF;    // envelope level, 16.16; 0 is full volume
-constexpr s32 kEnvInstant = 0x4000000;   // an attack step that covers the whole range
+// Envelope phases.
+enum : u8 { kAttack, kDecay, kSustain, kRelease };
 
-enum State { kOff = 0, kRelease = 1, kDecay2 = 2, kDecay1 = 3, kAttack = 4 };
-
-// Shared tables, built once.
-s32 gLevel[kLevelPadded];
-u32 gSine[kSineLen];
-s32 gD1l[16];
-u32 gLfoAm[4][512], gLfoPm[4][512];  // log-form waveform steps
-u32 gLfoDepth[128];
+// Shared ROMs, built once: log-sine (12 bits) and exponent (11 bits) entries,
+// and the PM offsets by 7-bit magnitude and PMS.
+u16 gLogSin[256], gExp[256];
+u16 gPmOffset[8][128];
 bool gShared = false;
 
-// What changes only on register writes; the per-sample values live in Chip's arrays.
-struct Operator {
-  s32 dt1;          // detune-1 step at the current key code
-  u32 dt1Row;       // register value 0..7
-  u32 dt2;          // 0, 384, 500 or 608 added to the key-code index
-  u32 mul;          // MUL * 2, or 1 for MUL 0
-  u32 ksShift;      // 5 - KS
-  u32 ar, d1r, d2r, rr;
-  s32 arStep, d1rStep, d2rStep, rrStep;
-  s32 d1l;
-  int state;
-  bool key;
-  // M1 only: feedback shift (0: none) and its last two outputs.
-  int fbShift;
-  s32 fb[2];
+// Everything the chip keeps from sample to sample; saved as it is (fields by
+// size, so there is no padding).
+struct ChipState {
+  u64 roundAcc;      // rounds due at other rates, 32.32
+
+  // Per slot (operator), in the chip's order: M1 ch0-7, M2, C1, C2.
+  u32 phase[32];     // 20-bit accumulator, 12 more bits of fraction at other rates
+  u32 step[32];      // added per output sample (the increment, scaled)
+  u32 dt1MulNew;     // slots whose DT1/MUL write takes effect after this round
+  // Output timing: partial sums by output sample, [sample & 3][left M part, left C part, right, right slot 31].
+  s32 mix[4][4];
+  s32 slot31;        // C2 of channel 7 in the last round (the mix takes it a round late)
+  u32 sample;        // output samples since reset
+  u32 round;         // rounds since reset
+  u32 noiseReg;      // 17-bit shift register
+  u32 edges;         // slots with a key-on edge this sample: their phase restarts from 0
+  u32 idle;          // slots released to silence with the key off: no round changes them
+  u32 audible;       // slots whose attenuation lets them output more than 0
+  u32 hold;          // slots held at a rate of 0: no round changes them until a write
+
+  u16 level[32];     // envelope level, 0 loudest, 1023 silent
+  u16 atten[32];     // EG output with AM and TL, as the operators use it
+  s16 m1Out[8][2];   // per channel: M1(n-1), M1(n-2)
+  s16 c1Out[8];      // C1(n-1)
+  u16 slot31Atten;   // slot 31's attenuation and noise bit in that round
+  u16 egCounter;     // envelope ticks so far
+  u16 lfoCnt;        // 15-bit counter of LFO base steps
+  u16 timerA;        // samples left
+  u16 timerB;        // 16-sample units left
+
+  u8 reg[256];       // the last value written to each register
+  u8 dt1Mul[32];     // DT1/MUL in use: a write reaches the phase a round after a KC write
+  u8 keyCode[32];    // 5-bit key code after PM and DT2, for key scaling
+  u8 eg[32];         // envelope phase
+  u8 keyOn[32];      // key-on bit from register 0x08
+  u8 keyLast[32];    // the key-on bit the envelope saw last round
+  u8 keyPending[3];  // channels 0-2 take a key-on write one round later
+  u8 keyPendingSet;
+  u8 slot31Noise;
+  u8 history;        // channels with an output left in their M1 or C1 store
+  u8 egDiv;          // rounds since the last envelope tick
+  u8 lfoPre;         // rounds since the last LFO base step
+  u8 lfoOvf;         // 4-bit overflow counter (extra clocks)
+  u8 lfoExtra;       // an extra clock is due next round
+  u8 lfoPhase;
+  u8 lfoAm;          // applied AM (8 bits)
+  u8 lfoPmMag;       // applied PM magnitude (7 bits)
+  u8 lfoPmNeg;       // and its sign
+  u8 lfoPmNextMag, lfoPmNextNeg, lfoPmNew;  // the PM value taken, applied next round
+  u8 amd, pmd;
+  u8 noiseTimer;     // half samples counted
+  u8 noiseBit;       // the bit slot 31 uses this round
+  u8 noiseRounds;    // rounds run since the noise last moved
+  u8 timerBPre;
+  u8 timerAOn, timerBOn;
+  u8 csm;            // CSM key-on this round (bit 0), due next round (bit 1)
+  u8 status, irqFlag;
+  u8 pad[6];
 };
+static_assert(sizeof(ChipState) == YM2151_STATE_LEN);
 
-struct Chip;
-using ChannelCalc = s32 (*)(Chip&, int ch);
-
-struct Chip {
-  // Per operator, as arrays so the per-sample passes over all 32 vectorise.
-  u32 phase[32], inc[32];
-  s32 level[32];              // envelope, 16.16
-  s32 envStep[32], envLimit[32];  // the current state's step and the level that ends it
-  u32 tl[32];                 // TL * 8
-  u32 amMask[32];
-  u32 env[32];                // this sample's attenuation, TL + envelope + AM
-  u32 envBase[32];            // TL + AM, remade when the LFO's AM value or a register moves
-  s32 envBaseAm;              // the LFO AM value envBase was made for; -1: remake
-  u32 attacking;              // operators in attack, one bit each
-  Operator op[32];
-  u32 kc[8], kf[8], kci[8];  // key code, key fraction, key-code index
-  u32 pms[8], ams[8];
-  s32 pmLast[8];           // the pitch offset pmDelta was made for
-  u32 pmDelta[8][4];       // per slot: modulated increment minus the plain one
-  u32 lmask[8], rmask[8];
-  u32 alg[8];
-  ChannelCalc calc[8];
-
-  u32 lfoPhase, lfoInc, lfoWave;
-  u32 amDepth, pmDepth;
-  s32 lfoAm, lfoPm;
-  u32 test;
-
-  u32 noiseOn, noiseInc, noisePhase, noiseSr;
-
-  u32 timerAVal, timerBVal, timerCtl;
-  bool timerAOn, timerBOn;
-  s64 timerACnt, timerBCnt;
-  u32 status, irqFlag;
-  bool csmKeyOn, csmKeyOff;
-
-  // Clock-dependent tables.
-  u32 freq[kFreqLen];
-  s32 dt1Step[8][32];
-  s32 rate[128];
-  s32 timerA[1024], timerB[256];
-  u32 noiseTab[32];
-  u32 lfoTab[256];
-
-  u8 reg[256];  // the last value written to each register, for the state
-
+struct Chip : ChipState {
+  // From init, not saved.
+  u64 roundsPerSample;  // 32.32; 1 << 32 at the chip's own rate
   void (*irq)(int);
   void (*port)(int);
 };
@@ -108,193 +105,248 @@ int gChipCount = 0;
 // Registers outside the map go to a debug hook that has no effect.
 void DebugLog(const char*, int, int) {}
 
-int Halve(double x) {
-  int v = static_cast<int>(x);
-  return (v & 1) ? v / 2 + 1 : v / 2;
-}
-
-// Table values that huge or tiny output rates would push out of range are held at the bounds.
-s32 ClampS32(double x) {
-  if (!(x > -2147483648.0)) return INT32_MIN;
-  if (x >= 2147483647.0) return INT32_MAX;
-  return static_cast<s32>(x);
-}
-u32 ClampU32(double x) {
-  if (!(x > 0)) return 0;
-  if (x >= 4294967295.0) return UINT32_MAX;
-  return static_cast<u32>(x);
-}
-
-constexpr u8 kDt1Rows[3][32] = {
-    {0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 8, 8, 8, 8},
-    {1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 8, 8, 9, 10, 11, 12, 13, 14, 16, 16, 16, 16},
-    {2, 2, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 8, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 20, 22, 22, 22, 22},
-};
-constexpr u32 kDt2[4] = {0, 384, 500, 608};
-
-int LogForm(double ratio) { return 2 * Halve(512.0 * std::log2(ratio)); }
-
 void BuildShared() {
   if (gShared) return;
-  for (int x = 0; x < 256; x++) {
-    int m = static_cast<int>(std::floor(65536.0 / std::pow(2.0, (x + 1) / 256.0)));
-    int n = Halve(m >> 4) * 4;
-    for (int i = 0; i < 13; i++) {
-      gLevel[2 * x + 512 * i] = n >> i;
-      gLevel[2 * x + 1 + 512 * i] = -(n >> i);
-    }
+  for (int i = 0; i < 256; i++) {
+    gLogSin[i] = static_cast<u16>(std::lround(-std::log2(std::sin((i + 0.5) * M_PI / 512)) * 256));
+    gExp[i] = static_cast<u16>(std::lround(std::exp2((255 - i) / 256.0) * 1024));
   }
-  for (int i = 0; i < kSineLen; i++) {
-    double s = std::sin((2 * i + 1) * M_PI / 1024.0);
-    gSine[i] = 2 * Halve(512.0 * std::log2(1.0 / std::fabs(s))) + (s < 0 ? 1 : 0);
+  // PMS 1-5 shift the magnitude; 6 and 7 spread it over the note-code gaps first.
+  constexpr u8 kPms7High[8] = {0, 1, 2, 4, 5, 6, 8, 9};
+  for (int m = 0; m < 128; m++) {
+    for (int p = 1; p <= 5; p++) gPmOffset[p][m] = static_cast<u16>(m >> (6 - p));
+    gPmOffset[6][m] = static_cast<u16>((m >= 96 ? m + 32 : m) << 1);
+    gPmOffset[7][m] = static_cast<u16>(((kPms7High[m >> 4] << 4) | (m & 15)) << 2);
   }
-  for (int i = 0; i < 16; i++) gD1l[i] = (i < 15 ? i : 31) * 32 << 16;
-
-  // LFO waveforms as (a, b) pairs in log form: a 0..255 attenuation, b -128..127 pitch.
-  auto amLog = [](int a) { return static_cast<u32>(LogForm(a ? 255.0 / a : 25500.0)); };
-  auto pmLog = [](int b) {
-    if (b > 0) return static_cast<u32>(LogForm(127.0 / b));
-    if (b < 0) return static_cast<u32>(LogForm(-128.0 / b) + 1);
-    return static_cast<u32>(LogForm(12700.0));
-  };
-  u32 seed = 0x1234567u;  // noise waveform: any fixed sequence of random bytes
-  for (int n = 0; n < 512; n++) {
-    const int a[4] = {255 - n / 2, n < 256 ? 255 : 0, n < 256 ? 255 - n : n - 256, 0};
-    const int b[4] = {n < 256 ? n / 2 : n / 2 - 256, n < 256 ? 127 : -128,
-                      n < 128 ? n : (n < 384 ? 255 - n : n - 511), 0};
-    for (int w = 0; w < 3; w++) {
-      gLfoAm[w][n] = amLog(a[w]);
-      gLfoPm[w][n] = pmLog(b[w]);
-    }
-    seed = seed * 1103515245u + 12345u;
-    gLfoAm[3][n] = amLog((seed >> 16) & 0xFF);
-    seed = seed * 1103515245u + 12345u;
-    gLfoPm[3][n] = pmLog(static_cast<int>((seed >> 16) & 0xFF) - 128);
-  }
-  for (int d = 0; d < 128; d++) gLfoDepth[d] = LogForm(d ? 8192.0 / (2 * d) : 819200.0);
   gShared = true;
 }
 
-// One octave of phase increments, C# upwards, from 1299 to 2593 on a gently stretched
-// exponential (the chip's own table is not quite equal-tempered).
-double OctaveStep(int i) { return std::round(1299.0 * std::pow(2593.0 / 1299.0, i / 767.0)); }
+// ---- Pitch ----
 
-void BuildChipTables(Chip& c, double clock, double rate) {
-  for (int i = 0; i < 768; i++) {
-    u32 base = (ClampU32(OctaveStep(i) * (clock / 64.0) / rate * 64.0) >> 6 & 0x3FFFFFF) * 64;
-    for (int j = 0; j < kFreqCopies; j++)
-      c.freq[768 * j + i] = j < 3 ? (base >> (3 - j)) & ~63u : base << (j - 3);
+// Stage 1: the key position moved by the PM offset, with one correction for the
+// note codes that do not exist (code 3 of each group of four).
+u32 PmPosition(u32 p, u32 d, bool sub) {
+  if (sub) {
+    s32 s = static_cast<s32>(p) - static_cast<s32>(d);
+    if ((p & 0xFF) < (d & 0xFF)) s -= 64;
+    return s < 0 ? 0 : static_cast<u32>(s);
   }
-  for (int row = 0; row < 4; row++)
-    for (int k = 0; k < 32; k++) {
-      double v = row ? kDt1Rows[row - 1][k] : 0;
-      s32 step = ClampS32(v * (clock / 64.0) * std::ldexp(1.0, -20) * 1024.0 / rate * 65536.0);
-      c.dt1Step[row][k] = step;
-      c.dt1Step[row + 4][k] = -step;
-    }
-  const double r = clock / rate;
-  for (int i = 0; i < 34; i++) c.rate[i] = 0;
-  for (int w = 2; w < 64; w++) {
-    double x = r * std::ldexp(1.0, w >> 2) * 65536.0 / 786432.0;
-    if (w < 60) x *= 1.0 + (w & 3) / 4.0;
-    s32 v = ClampS32(x);
-    c.rate[w + 32] = v < kEnvInstant ? v : kEnvInstant;
-  }
-  for (int i = 96; i < 128; i++) c.rate[i] = c.rate[63 + 32];
-  // Periods are at least one sixteenth-sixteenth of a sample so that reloads always progress.
-  for (int i = 0; i < 1024; i++)
-    c.timerA[i] = std::max<s32>(1, ClampS32((1024 - i) * 64.0 / clock * rate * 65536.0));
-  for (int i = 0; i < 256; i++)
-    c.timerB[i] = std::max<s32>(1, ClampS32((256 - i) * 1024.0 / clock * rate * 65536.0));
-  for (int n = 0; n < 32; n++) {
-    int m = n == 31 ? 30 : n;
-    double steps = static_cast<int>(65536.0 / ((32 - m) * 32));
-    c.noiseTab[n] = ClampU32(steps * 64.0 * (clock / 64.0) / rate);
-  }
-  for (int v = 0; v < 256; v++) {
-    int k = 255 - v, j = k & 15, w = k >> 4;
-    double f = std::fabs(clock / 65536.0 / std::ldexp(1.0, w) -
-                         (j + 1) * clock / std::ldexp(1.0, 21) / std::ldexp(1.0, w));
-    c.lfoTab[v] = ClampU32(f * 512.0 / rate * std::ldexp(1.0, 23));
-  }
+  u32 s = p + d;
+  if (s > 8191) return 8127;
+  if (((s >> 6) & 3) == 3 || (p & 0xFF) + (d & 0xFF) > 0xFF) s += 64;
+  return s > 8191 ? 8127 : s;
 }
 
-// ---- Per-operator and per-channel updates from the registers ----
+// Stage 2: DT2's offset, skipping the gaps once more.
+u32 Dt2Position(u32 p, u32 dt2) {
+  constexpr u32 kDt2[4] = {0, 512, 628, 800};
+  const u32 b = kDt2[dt2];
+  u32 s = p + b;
+  if ((p & 0xFF) + (b & 0xFF) > 0xFF || (((s >> 6) & 3) == 3 && ((p >> 6) & 3) != 3)) s += 64;
+  return s > 8191 ? 8127 : s;
+}
 
-// Outside attack the envelope only adds a step until it reaches a limit; keeping
-// both at hand makes the per-sample work one add and one compare.
-void Refresh(Chip& c, int k) {
-  const Operator& o = c.op[k];
-  switch (o.state) {
-    case kDecay1: c.envStep[k] = o.d1rStep; c.envLimit[k] = o.d1l; break;
-    case kDecay2: c.envStep[k] = o.d2rStep; c.envLimit[k] = kEnvSilent + 1; break;
-    case kRelease: c.envStep[k] = o.rrStep; c.envLimit[k] = kEnvSilent + 1; break;
-    default: c.envStep[k] = 0; c.envLimit[k] = INT32_MAX; break;  // off, or attack (stepped apart)
+// The slot's phase increment per round, and its key code.
+u32 Increment(const Chip& c, int k, u8& keyCode) {
+  const int ch = k & 7;
+  u32 p = (c.reg[0x28 + ch] & 0x7Fu) << 6 | c.reg[0x30 + ch] >> 2;
+  const u32 pms = (c.reg[0x38 + ch] >> 4) & 7;
+  if (pms) p = PmPosition(p, gPmOffset[pms][c.lfoPmMag], c.lfoPmNeg);
+  else p = PmPosition(p, 0, false);
+  const u32 f = Dt2Position(p, c.reg[0xC0 + k] >> 6);
+  keyCode = static_cast<u8>(f >> 8);
+  u32 inc = (static_cast<u32>(kFnum[f & 1023]) << (f >> 10)) >> 2;
+  const u32 dt1 = (c.dt1Mul[k] >> 4) & 7;
+  if (dt1 & 3) {
+    const u32 d = kDt1[keyCode][(dt1 & 3) - 1];
+    inc = (dt1 & 4 ? inc - d : inc + d) & 0x1FFFF;
   }
+  const u32 mul = c.dt1Mul[k] & 15;
+  return (mul ? inc * mul : inc >> 1) & 0xFFFFF;
 }
 
-void Enter(Chip& c, int k, int state) {
-  c.op[k].state = state;
-  if (state == kAttack) c.attacking |= 1u << k;
-  else c.attacking &= ~(1u << k);
-  Refresh(c, k);
-}
-
-s32 RateStep(const Chip& c, u32 index) { return c.rate[index < 128 ? index : 127]; }
-
-void UpdateRates(Chip& c, int n, u32 kc) {
-  Operator& o = c.op[n];
-  u32 k = kc >> o.ksShift;
-  u32 a = o.ar ? 2 * o.ar + 32 + k : k;
-  o.arStep = a > 93 ? kEnvInstant : RateStep(c, a);
-  o.d1rStep = RateStep(c, o.d1r ? 2 * o.d1r + 32 + k : k);
-  o.d2rStep = RateStep(c, o.d2r ? 2 * o.d2r + 32 + k : k);
-  o.rrStep = RateStep(c, 4 * o.rr + 34 + k);
-  Refresh(c, n);
-}
-
-u32 FreqAt(const Chip& c, s32 index) {
-  return c.freq[index < 0 ? 0 : (index >= kFreqLen ? kFreqLen - 1 : index)];
-}
-
-constexpr s32 kPmStale = INT32_MIN;
-
-void UpdateInc(Chip& c, int k) {
-  Operator& o = c.op[k];
-  int ch = k & 7;
-  o.dt1 = c.dt1Step[o.dt1Row][c.kc[ch] >> 2];
-  c.inc[k] = (FreqAt(c, static_cast<s32>(c.kci[ch] + o.dt2)) + static_cast<u32>(o.dt1)) * o.mul / 2;
-  c.pmLast[ch] = kPmStale;
+void UpdateSlot(Chip& c, int k) {
+  const u32 inc = Increment(c, k, c.keyCode[k]);
+  c.step[k] = static_cast<u32>((static_cast<u64>(inc) * c.roundsPerSample) >> 20);
 }
 
 void UpdateChannel(Chip& c, int ch) {
-  c.kci[ch] = (c.kc[ch] - c.kc[ch] / 4) * 64 + 768 + c.kf[ch];
-  for (int k = ch; k < 32; k += 8) {
-    UpdateInc(c, k);
-    UpdateRates(c, k, c.kc[ch]);
+  for (int k = ch; k < 32; k += 8) UpdateSlot(c, k);
+}
+
+// ---- Envelope ----
+
+// One round of a slot's envelope; Tick: this round is an envelope tick.
+void EnvelopeRound(Chip& c, int k, bool tick, u32 h, u32 p) {
+  const bool key = c.keyOn[k] || (c.csm & 1);
+  const bool edge = key && !c.keyLast[k];
+  c.keyLast[k] = key;
+  const u32 bit = 1u << k;
+  c.idle &= ~bit;
+  c.hold &= ~bit;
+  if (edge) c.edges |= bit;
+  const u32 L = c.level[k];
+  const u8 ph = c.eg[k];
+  const u32 e0 = c.reg[0xE0 + k];
+  if (!edge && ph == kRelease && L >= 1008) {  // muted at 1023 until the next key-on
+    c.level[k] = 1023;
+    if (!key) c.idle |= bit;
+    return;
+  }
+
+  // The rate matters on a tick, and at a key-on edge (an instant attack).
+  u32 R = 0, r = 0;
+  if (tick || edge) {
+    switch (edge ? u8{kAttack} : ph) {
+      case kAttack: R = c.reg[0x80 + k] & 31; break;
+      case kDecay: R = c.reg[0xA0 + k] & 31; break;
+      case kSustain: R = c.reg[0xC0 + k] & 31; break;
+      default: R = 2 * (e0 & 15) + 1; break;
+    }
+    if (R) r = std::min<u32>(63, 2 * R + (c.keyCode[k] >> (3 - (c.reg[0x80 + k] >> 6))));
+  }
+
+  u32 s = 0;
+  if (tick && R) {
+    if (r >= 48) {
+      s = std::min<u32>(4, r / 4 - 11 + kEgFastExtra[r & 3][p]);
+    } else {
+      const u32 q = (h + r / 4) & 15;
+      s = q == 12 ? 1 : q == 13 ? (r >> 1) & 1 : q == 14 ? r & 1 : 0;
+    }
+  }
+
+  const bool off = L >= 1008;
+  const bool zero = L == 0;
+  const u32 d1l = e0 >> 4;
+  const bool sustainReached = (L >> 4) == 2 * (d1l == 15 ? 31 : d1l);
+  const bool rateMax = r >= 62;
+  const bool mute = off && ph != kAttack && !edge;
+  const bool linear = !edge && !off && ((ph == kDecay && !sustainReached) || ph == kSustain || ph == kRelease);
+  const bool attack = ph == kAttack && !rateMax && key && !zero;
+
+  u8 np = ph;
+  if (edge) np = kAttack;
+  else if (!key) np = kRelease;
+  else if (ph == kAttack) { if (zero) np = kDecay; }
+  else if (ph == kDecay) { if (off) np = kRelease; else if (sustainReached) np = kSustain; }
+  else if (ph == kSustain) { if (off) np = kRelease; }
+  c.eg[k] = np;
+
+  s32 nl = static_cast<s32>(L);
+  if (rateMax && edge) nl = 0;
+  if (mute) nl = 1023;
+  if (s) {
+    if (linear) nl += 1 << (s - 1);
+    else if (attack) nl += (-(static_cast<s32>(L) + 1) * (1 << s)) >> 5;
+  }
+  c.level[k] = static_cast<u16>(std::clamp(nl, 0, 1023));
+  // Held at a decay or sustain rate of 0 with the key on, no round changes the
+  // slot until a write to its key, rates or D1L (or CSM).
+  if (c.keyOn[k] && nl == static_cast<s32>(L) && nl < 1008 &&
+      ((np == kDecay && !(c.reg[0xA0 + k] & 31) && !sustainReached) || (np == kSustain && !(c.reg[0xC0 + k] & 31))))
+    c.hold |= bit;
+}
+
+// ---- LFO ----
+
+// The waveform at phase x: AM 0..255, PM magnitude and sign.
+void LfoWave(const Chip& c, u32 x, u32& am, u32& pm, bool& neg) {
+  switch (c.reg[0x1B] & 3) {
+    case 0: am = 255 - x; pm = x < 128 ? x : 255 - x; neg = x >= 128; break;
+    case 1: am = x < 128 ? 255 : 0; pm = 128; neg = x >= 128; break;
+    case 2: {
+      const u32 q = x & 127;
+      am = x < 128 ? 255 - 2 * x : 2 * (x - 128);
+      pm = q < 64 ? 2 * q : 2 * (127 - q);
+      neg = x >= 128;
+      break;
+    }
+    default:
+      am = (c.noiseReg >> 1) & 0xFF;
+      pm = (c.noiseReg >> 9) & 0x7F;
+      neg = c.noiseReg & 0x10000;
+      break;
   }
 }
 
-void KeyOn(Chip& c, int k) {
-  if (c.op[k].key) return;
-  c.op[k].key = true;
-  c.phase[k] = 0;
-  Enter(c, k, kAttack);
+void LfoClock(Chip& c) {
+  if (!(c.reg[0x01] & 2)) c.lfoPhase++;
 }
 
-void KeyOff(Chip& c, int k) {
-  if (!c.op[k].key) return;
-  c.op[k].key = false;
-  if (c.op[k].state > kRelease) Enter(c, k, kRelease);
+void LfoRound(Chip& c) {
+  if (c.reg[0x01] & 2) c.lfoPhase = 0;
+  if (c.lfoExtra) {
+    c.lfoExtra = 0;
+    LfoClock(c);
+  }
+  if (++c.lfoPre == 8) {
+    c.lfoPre = 0;
+    const u32 h = c.reg[0x18] >> 4;
+    if (++c.lfoCnt >= 0x8000) {
+      c.lfoCnt = static_cast<u16>(0x8000 - (1u << (15 - h)));
+      LfoClock(c);
+      // F adds up to 15 clocks per 16 overflows, by the lowest zero bit of the overflow count.
+      const u32 f = c.reg[0x18] & 15;
+      const u32 low = static_cast<u32>(__builtin_ctz(~static_cast<u32>(c.lfoOvf) | 16));
+      if (low < 4 && (f >> (3 - low)) & 1) c.lfoExtra = 1;
+      c.lfoOvf = (c.lfoOvf + 1) & 15;
+    }
+  }
+  // A new PM value reaches the phase steps a round after it is taken, like a DT1/MUL write.
+  if (c.lfoPmNew) {
+    c.lfoPmNew = 0;
+    c.lfoPmMag = c.lfoPmNextMag;
+    c.lfoPmNeg = c.lfoPmNextNeg;
+    for (int ch = 0; ch < 8; ch++)
+      if (c.reg[0x38 + ch] & 0x70) UpdateChannel(c, ch);
+  }
+  // The applied AM and PM values follow the wave every 8 rounds, 4 rounds apart.
+  const u32 n = c.round & 7;
+  if (n == 3 || n == 7) {
+    u32 am, pm;
+    bool neg;
+    LfoWave(c, c.lfoPhase, am, pm, neg);
+    if (n == 3) {
+      c.lfoAm = static_cast<u8>((am * c.amd) >> 7);
+    } else {
+      c.lfoPmNextMag = static_cast<u8>((pm * c.pmd) >> 7);
+      c.lfoPmNextNeg = neg;
+      c.lfoPmNew = c.lfoPmNextMag != c.lfoPmMag || c.lfoPmNextNeg != c.lfoPmNeg;
+    }
+  }
 }
 
-void RaiseFlag(Chip& c, u32 bit) {
-  if (!c.status && c.irq) c.irq(1);
-  if (!c.status) c.irqFlag = bit;
+// ---- Noise and timers ----
+
+// The noise bits: x[k+17] = x[k] XOR x[k+3], the newest in bit 16. After reset
+// the sequence is where the chip's is (its register moves 16 bits per step
+// from all zeros, which samples the same sequence at another place).
+constexpr u32 kNoiseReset = 0x2DFF;
+
+void NoiseStep(Chip& c) {
+  const u32 r = c.noiseReg;
+  const u32 in = r ? ((r ^ (r >> 3)) & 1) : 1;
+  c.noiseReg = (r >> 1) | (in << 16);
+}
+
+void NoiseHalf(Chip& c) {
+  if (++c.noiseTimer >= 32 - (c.reg[0x0F] & 31)) {
+    c.noiseTimer = 0;
+    NoiseStep(c);
+  }
+}
+
+void RaiseFlag(Chip& c, u8 bit) {
+  const bool was = c.status != 0;
   c.status |= bit;
+  if (!was) {
+    c.irqFlag = bit;
+    if (c.irq) c.irq(1);
+  }
 }
 
-void ResetFlag(Chip& c, u32 bit) {
+void ResetFlag(Chip& c, u8 bit) {
   if (!(c.status & bit)) return;
   c.status &= ~bit;
   if (c.irqFlag == bit) {
@@ -303,454 +355,345 @@ void ResetFlag(Chip& c, u32 bit) {
   }
 }
 
-// Brings a counter that ran out back above zero with as many periods as needed.
-bool Reload(s64& counter, s32 period) {
-  if (counter > 0) return false;
-  counter += static_cast<s64>(period) * ((-counter) / period + 1);
+u16 TimerAPeriod(const Chip& c) { return static_cast<u16>(1024 - ((c.reg[0x10] << 2) | (c.reg[0x11] & 3))); }
+u16 TimerBPeriod(const Chip& c) { return static_cast<u16>(256 - c.reg[0x12]); }
+
+// A timer counting down runs out at 1 (or 0, from a state) and is reloaded.
+bool RunsOut(u16& n) {
+  if (n > 1) return n--, false;
   return true;
 }
 
-// ---- Synthesis ----
+void TimerRound(Chip& c) {
+  c.csm >>= 1;  // bit 1: timer A was started in CSM mode
+  const u8 ctl = c.reg[0x14];
+  if (c.timerAOn && RunsOut(c.timerA)) {
+    c.timerA = TimerAPeriod(c);
+    if (ctl & 0x04) RaiseFlag(c, 1);
+    if (ctl & 0x80) c.csm = 1;
+  }
+  if (c.timerBOn && ++c.timerBPre == 16) {
+    c.timerBPre = 0;
+    if (RunsOut(c.timerB)) {
+      c.timerB = TimerBPeriod(c);
+      if (ctl & 0x08) RaiseFlag(c, 2);
+    }
+  }
+}
 
-// Where M1, C1 and M2 send their output in each algorithm (C2 always goes out).
-enum : u8 { kC1 = 1, kM2 = 2, kC2 = 4, kOut = 8 };
-constexpr u8 kRoute[8][3] = {
-    {kC1, kM2, kC2}, {kM2, kM2, kC2}, {kC2, kM2, kC2}, {kC1, kC2, kC2},
-    {kC1, kOut, kC2}, {kC1 | kM2 | kC2, kOut, kOut}, {kC1, kOut, kOut}, {kOut, kOut, kOut},
+// The key-on bits of a channel's slots (bit per slot group M1, M2, C1, C2).
+void KeyBits(Chip& c, int ch, u8 bits) {
+  for (int s = 0; s < 4; s++) {
+    const int k = ch + 8 * s;
+    c.keyOn[k] = (bits >> s) & 1;
+    c.hold &= ~(1u << k);
+    if (c.keyOn[k]) c.idle &= ~(1u << k);
+  }
+}
+
+// ---- One round ----
+
+inline s32 OpOut(u32 phase, u32 atten) {
+  if (atten >= 832) return 0;  // below the smallest step of the exponent
+  u32 i = phase & 255;
+  if (phase & 256) i ^= 255;
+  const u32 a = std::min<u32>(4095, gLogSin[i] + (atten << 2));
+  const s32 m = static_cast<s32>((gExp[a & 255] << 2) >> (a >> 8));
+  return phase & 512 ? -m : m;
+}
+
+// Where each algorithm takes the operators' modulation inputs from, and which
+// operators it sums (bit per slot group M1, M2, C1, C2). "Last" is the output
+// of the round before: M2 starts before M1's result of the round is through
+// the pipeline, and C1's store holds the last round's C1.
+struct Links {
+  bool m2M1Last, m2C1Last, c1M1, c2M1, c2M2, c2C1Last;
+  u8 carriers;
+};
+constexpr Links kLinks[8] = {
+    {false, true, true, false, true, false, 8},     // M1 -> C1, C1 (last) -> M2, M2 -> C2
+    {true, true, false, false, true, false, 8},     // M1 (last) + C1 (last) -> M2 -> C2
+    {false, true, false, true, true, false, 8},     // C1 (last) -> M2, M1 + M2 -> C2
+    {false, false, true, false, true, true, 8},     // M1 -> C1, C1 (last) + M2 -> C2
+    {false, false, true, false, true, false, 12},   // M1 -> C1, M2 -> C2
+    {true, false, true, true, false, false, 14},    // M1 (last) -> M2, M1 -> C1 and C2
+    {false, false, true, false, false, false, 14},  // M1 -> C1, M2 and C2 alone
+    {false, false, false, false, false, false, 15}, // four carriers
 };
 
-inline s32 OpOut(u32 env, u32 index) {
-  if (env >= 832) return 0;
-  return gLevel[env * 8 + gSine[index & 1023]];
-}
-
-inline s32 Modulated(const Chip& c, int k, s32 x) {
-  return OpOut(c.env[k], static_cast<u32>(static_cast<s32>(c.phase[k] >> 16) + (x >> 1)));
-}
-
-template <int Alg, bool Noise>
-s32 CalcChannel(Chip& c, int ch) {
-  constexpr u8 r1 = kRoute[Alg][0], r2 = kRoute[Alg][1], r3 = kRoute[Alg][2];
-  s32 acc[4] = {};  // c1, m2, c2, out
-  auto route = [&acc](u8 to, s32 v) {
-    if (to & kC1) acc[0] += v;
-    if (to & kM2) acc[1] += v;
-    if (to & kC2) acc[2] += v;
-    if (to & kOut) acc[3] += v;
-  };
+// One channel's four operators in a round, added to the round's mix.
+template <int Alg>
+void ChannelRound(Chip& c, int ch, s32* mix) {
+  constexpr Links L = kLinks[Alg];
   const int m1 = ch, m2 = ch + 8, c1 = ch + 16, c2 = ch + 24;
-  Operator& op1 = c.op[m1];
-
-  route(r1, op1.fb[0]);  // M1 reaches its target one sample late
-  u32 index = c.phase[m1] >> 16;
-  if (op1.fbShift)
-    index = ((c.phase[m1] & ~0xFFFFu) + (static_cast<u32>(op1.fb[0] + op1.fb[1]) << op1.fbShift)) >> 16;
-  op1.fb[1] = op1.fb[0];
-  op1.fb[0] = OpOut(c.env[m1], index);
-
-  route(r2, Modulated(c, c1, acc[0]));
-  route(r3, Modulated(c, m2, acc[1]));
-  if constexpr (Noise) {
-    u32 env = c.env[c2];
-    s32 v = env > 1022 ? 0 : static_cast<s32>((env ^ 0x3FF) * 2);
-    acc[3] += (c.noiseSr & 0x10000) ? v : -v;
+  const u32 fb = (c.reg[0x20 + ch] >> 3) & 7;
+  const s32 m1Last = c.m1Out[ch][0], c1Last = c.c1Out[ch];
+  const s32 fbIn = fb ? (m1Last + c.m1Out[ch][1]) >> (10 - fb) : 0;
+  const s32 o1 = OpOut((c.phase[m1] >> 22) + static_cast<u32>(fbIn), c.atten[m1]);
+  const s32 in2 = (L.m2M1Last ? m1Last : 0) + (L.m2C1Last ? c1Last : 0);
+  const s32 o2 = OpOut((c.phase[m2] >> 22) + static_cast<u32>(in2 >> 1), c.atten[m2]);
+  const s32 o3 = OpOut((c.phase[c1] >> 22) + static_cast<u32>((L.c1M1 ? o1 : 0) >> 1), c.atten[c1]);
+  const s32 in4 = (L.c2M1 ? o1 : 0) + (L.c2M2 ? o2 : 0) + (L.c2C1Last ? c1Last : 0);
+  const s32 o4 = OpOut((c.phase[c2] >> 22) + static_cast<u32>(in4 >> 1), c.atten[c2]);
+  c.m1Out[ch][1] = static_cast<s16>(m1Last);
+  c.m1Out[ch][0] = static_cast<s16>(o1);
+  c.c1Out[ch] = static_cast<s16>(o3);
+  if (o1 | m1Last | o3) c.history |= static_cast<u8>(1 << ch);
+  else c.history &= static_cast<u8>(~(1 << ch));
+  const s32 cm = (L.carriers & 1 ? o1 : 0), cm2 = (L.carriers & 2 ? o2 : 0);
+  const s32 cc = (L.carriers & 4 ? o3 : 0), cc2 = (L.carriers & 8 ? o4 : 0);
+  const u8 rl = c.reg[0x20 + ch];
+  if (ch == 7) {
+    c.slot31 = cc2;  // reaches the mix a round late (Slot31)
+    if (rl & 0x40) {
+      mix[0] += cm;
+      mix[1] += cm2 + cc;
+    }
+    if (rl & 0x80) mix[2] += cm + cm2 + cc;
   } else {
-    acc[3] += Modulated(c, c2, acc[2]);
+    if (rl & 0x40) {
+      mix[0] += cm + cm2;
+      mix[1] += cc + cc2;
+    }
+    if (rl & 0x80) mix[2] += cm + cm2 + cc + cc2;
   }
-  return acc[3];
 }
 
 template <int... A>
-constexpr ChannelCalc kCalc[2][8] = {{CalcChannel<A, false>...}, {CalcChannel<A, true>...}};
-constexpr auto& kCalcTable = kCalc<0, 1, 2, 3, 4, 5, 6, 7>;
+constexpr void (*kChannelRound[])(Chip&, int, s32*) = {ChannelRound<A>...};
+constexpr auto& kChannelRounds = kChannelRound<0, 1, 2, 3, 4, 5, 6, 7>;
 
-// Channel 7 swaps in the noise form of its algorithm while noise is on.
-void SetCalc(Chip& c, int ch) { c.calc[ch] = kCalcTable[ch == 7 && c.noiseOn ? 1 : 0][c.alg[ch]]; }
+// The operators of one round, from the levels of the last round's update; the
+// mix's partial sums go to the sample's place in the output timing. A channel
+// with no audible operator and nothing left in its stores outputs 0 and
+// changes nothing.
+void Operators(Chip& c) {
+  s32* mix = c.mix[c.sample & 3];
+  mix[0] = mix[1] = mix[2] = mix[3] = 0;
+  const u32 a = c.audible;
+  c.slot31 = 0;
+  c.slot31Atten = c.atten[31];
+  c.slot31Noise = c.noiseBit;
+  for (u32 m = ((a | a >> 8 | a >> 16 | a >> 24) & 0xFF) | c.history; m; m &= m - 1) {
+    const int ch = __builtin_ctz(m);
+    kChannelRounds[c.reg[0x20 + ch] & 7](c, ch, mix);
+  }
+}
 
-// Pitch modulation: the channel's phases run at the modulated increment this sample.
-void ApplyPm(Chip& c, int ch) {
-  s32 pm = c.lfoPm;
-  u32 pms = c.pms[ch];
-  s32 d = pms > 5 ? pm * (1 << (pms - 5)) : pm >> (6 - pms);
-  if (!d) return;
-  // The LFO moves the offset only every few hundred samples: keep the increments.
-  if (d != c.pmLast[ch]) {
-    c.pmLast[ch] = d;
-    for (int s = 0; s < 4; s++) {
-      const Operator& o = c.op[ch + 8 * s];
-      s32 index = static_cast<s32>(c.kci[ch]) + d + static_cast<s32>(o.dt2);
-      c.pmDelta[ch][s] = (FreqAt(c, index) + static_cast<u32>(o.dt1)) * o.mul / 2 - c.inc[ch + 8 * s];
+// Slot 31 reaches the mix last: a noise enable written just before the next
+// round still replaces it, with the level and noise bit of its own round.
+s32 Slot31(const Chip& c) {
+  if (!(c.reg[0x0F] & 0x80)) return c.slot31;
+  const u32 v = 1023 - c.slot31Atten, x = v >> 2;
+  return c.slot31Noise ? static_cast<s32>(8 * x) : (v <= 1 ? -8 : -static_cast<s32>(8 * x) - 1);
+}
+
+// The DAC: 10-bit mantissa, 3-bit exponent; the low bits are dropped toward minus infinity.
+s16 Dac(s32 v) {
+  v = std::clamp(v, -32768, 32767);
+  const u32 m = static_cast<u32>(v < 0 ? ~v : v) >> 8 | 1;  // bits 14-9 as bits 6-1
+  const int drop = 31 - __builtin_clz(m);                   // e - 1: 0 to 6
+  return static_cast<s16>((v >> drop) * (1 << drop));
+}
+
+void Round(Chip& c) {
+  const bool tick = ++c.egDiv == 3;
+  u32 h = 0, p = 0;
+  if (tick) {
+    c.egDiv = 0;
+    const u32 u = c.egCounter++;
+    h = u ? static_cast<u32>(__builtin_ctz(u)) + 1 : 0;
+    p = (u & 3) ^ 1;
+  }
+  TimerRound(c);
+  for (u32 m = c.csm & 1 ? ~0u : ~(c.idle | c.hold); m; m &= m - 1) EnvelopeRound(c, __builtin_ctz(m), tick, h, p);
+  if (c.keyPendingSet) {
+    for (int ch = 0; ch < 3; ch++)
+      if (c.keyPendingSet & (1 << ch)) KeyBits(c, ch, c.keyPending[ch]);
+    c.keyPendingSet = 0;
+  }
+  LfoRound(c);
+}
+
+// The attenuation each operator uses next: EG level, AM, TL.
+void Attenuations(Chip& c, u32 slots) {
+  for (; slots; slots &= slots - 1) {
+    const int k = __builtin_ctz(slots);
+    u32 e = c.level[k];
+    if (c.reg[0xA0 + k] & 0x80) {
+      const u32 ams = c.reg[0x38 + (k & 7)] & 3;
+      if (ams) e += static_cast<u32>(c.lfoAm) << (ams - 1);
     }
+    e = std::min<u32>(1023, e);
+    c.atten[k] = static_cast<u16>(std::min<u32>(1023, e + 8 * (c.reg[0x60 + k] & 0x7F)));
+    if (c.atten[k] < 832) c.audible |= 1u << k;  // else below the exponent's smallest step
+    else c.audible &= ~(1u << k);
   }
-  for (int s = 0; s < 4; s++) c.phase[ch + 8 * s] += c.pmDelta[ch][s];
-}
-
-void StepAttack(Chip& c, int k) {
-  s32& level = c.level[k];
-  s32 t = level - c.op[k].arStep;
-  s32 n = (level >> 16) - (t >> 16);
-  if (n > 0) {
-    // Whole units fall by 1 + level / 16 each: the attack's exponential approach.
-    level = (level & ~0xFFFF) | (t & 0xFFFF);
-    for (; n > 0 && level > 0xFFFF; n--) level -= (1 + (level >> 20)) << 16;
-  } else {
-    level = t;
-  }
-  if (level <= 0xFFFF) {
-    if (level < 0) level = 0;
-    Enter(c, k, kDecay1);
-  }
-}
-
-// Decay and release add their step; the rare operator that reached its limit moves on.
-void StepEnvelopes(Chip& c) {
-  s32 reached = 0;
-  for (int k = 0; k < 32; k++) {
-    c.level[k] += c.envStep[k];
-    reached |= c.level[k] >= c.envLimit[k];
-  }
-  if (reached)
-    for (int k = 0; k < 32; k++) {
-      if (c.level[k] < c.envLimit[k]) continue;
-      bool decay1 = c.op[k].state == kDecay1;
-      c.level[k] = decay1 ? c.op[k].d1l : kEnvSilent;
-      Enter(c, k, decay1 ? kDecay2 : kOff);
-    }
-  for (u32 a = c.attacking; a; a &= a - 1) StepAttack(c, __builtin_ctz(a));
-}
-
-// A channel whose four operators are all below hearing, with no feedback left
-// in M1, outputs 0 and changes nothing: most of a tune's channels most of the time.
-bool Silent(const Chip& c, int ch) {
-  const u32 c2Limit = ch == 7 && c.noiseOn ? 1023 : 832;
-  return c.env[ch] >= 832 && c.env[ch + 8] >= 832 && c.env[ch + 16] >= 832 && c.env[ch + 24] >= c2Limit &&
-         !c.op[ch].fb[0] && !c.op[ch].fb[1];
 }
 
 void Sample(Chip& c, s16* pl, s16* pr) {
-  if (c.envBaseAm != c.lfoAm) {
-    c.envBaseAm = c.lfoAm;
-    for (int k = 0; k < 32; k++) {
-      u32 ams = c.ams[k & 7];
-      c.envBase[k] = c.tl[k] + ((ams ? static_cast<u32>(c.lfoAm) << (ams - 1) : 0) & c.amMask[k]);
-    }
+  // Noise steps on half samples; slot 31 takes the bit between the two.
+  for (u32 n = c.noiseRounds; n; n--) {
+    NoiseHalf(c);
+    c.noiseBit = (c.noiseReg >> 16) & 1;
+    NoiseHalf(c);
   }
-  for (int k = 0; k < 32; k++) c.env[k] = c.envBase[k] + static_cast<u32>(c.level[k] >> 16);
-  s32 l = 0, r = 0;
-  for (int ch = 0; ch < 8; ch++) {
-    if (c.pms[ch]) ApplyPm(c, ch);
-    if (Silent(c, ch)) continue;
-    s32 out = c.calc[ch](c, ch);
-    l += out & static_cast<s32>(c.lmask[ch]);
-    r += out & static_cast<s32>(c.rmask[ch]);
+  c.noiseRounds = 0;
+  {
+    const s32 v = Slot31(c), rl = c.reg[0x27];
+    s32* last = c.mix[(c.sample - 1) & 3];
+    if (rl & 0x40) last[1] += v;
+    if (rl & 0x80) last[3] += v;
   }
-  *pl = static_cast<s16>(l < -32768 ? -32768 : (l > 32767 ? 32767 : l));
-  *pr = static_cast<s16>(r < -32768 ? -32768 : (r > 32767 ? 32767 : r));
-
-  if (c.timerAOn) {
-    c.timerACnt -= 0x10000;
-    if (Reload(c.timerACnt, c.timerA[c.timerAVal])) {
-      if (c.timerCtl & 0x04) RaiseFlag(c, 1);
-      if (c.timerCtl & 0x80) c.csmKeyOn = true;
-    }
+  Operators(c);
+  const s32* a = c.mix[(c.sample - 2) & 3];
+  const s32* b = c.mix[(c.sample - 3) & 3];
+  c.sample++;
+  *pl = Dac(a[0] + b[1]);
+  *pr = Dac(a[2] + b[3]);
+  c.roundAcc += c.roundsPerSample;
+  const u32 idleBefore = c.idle;
+  c.edges = 0;
+  while (c.roundAcc >= (u64{1} << 32)) {
+    c.roundAcc -= u64{1} << 32;
+    Round(c);
+    c.noiseRounds++;
+    c.round++;
   }
-
-  if (c.test & 2) {
-    c.lfoPhase = 0;
-  } else {
-    c.lfoPhase += c.lfoInc;
+  // An idle slot's phase does not matter: its next key-on edge restarts it.
+  for (u32 m = ~c.idle; m; m &= m - 1) {
+    const int k = __builtin_ctz(m);
+    c.phase[k] = c.edges >> k & 1 ? 0 : c.phase[k] + c.step[k];
   }
-  u32 step = c.lfoPhase >> 23;
-  u32 ai = gLfoAm[c.lfoWave][step] + c.amDepth, pi = gLfoPm[c.lfoWave][step] + c.pmDepth;
-  c.lfoAm = ai < static_cast<u32>(kLevelLen) ? gLevel[ai] : 0;
-  c.lfoPm = pi < static_cast<u32>(kLevelLen) ? gLevel[pi] : 0;
-
-  c.noisePhase += c.noiseInc;
-  for (u32 n = c.noisePhase >> 16; n; n--)
-    c.noiseSr = ((((c.noiseSr >> 3) ^ ~c.noiseSr) & 1) << 16) | (c.noiseSr >> 1);
-  c.noisePhase &= 0xFFFF;
-
-  if (c.csmKeyOff) {
-    c.csmKeyOff = false;
-    for (int k = 0; k < 32; k++)
-      if (!c.op[k].key && c.op[k].state > kRelease) Enter(c, k, kRelease);
+  for (u32 m = c.dt1MulNew; m; m &= m - 1) {
+    const int k = __builtin_ctz(m);
+    c.dt1Mul[k] = c.reg[0x40 + k];
+    UpdateSlot(c, k);
   }
-  if (c.csmKeyOn) {
-    c.csmKeyOn = false;
-    c.csmKeyOff = true;
-    for (int k = 0; k < 32; k++)
-      if (!c.op[k].key) {
-        c.phase[k] = 0;
-        Enter(c, k, kAttack);
-      }
-  }
-
-  for (int k = 0; k < 32; k++) c.phase[k] += c.inc[k];
-  StepEnvelopes(c);
+  c.dt1MulNew = 0;
+  Attenuations(c, ~(idleBefore & c.idle));
 }
 
 // ---- Register map ----
 
-void WriteTimerCtl(Chip& c, u32 v) {
-  if (v & 0x20) ResetFlag(c, 2);
-  if (v & 0x10) ResetFlag(c, 1);
-  if (v & 0x02) {
-    if (!c.timerBOn) c.timerBCnt = c.timerB[c.timerBVal];
-    c.timerBOn = true;
-  } else {
-    c.timerBOn = false;
-  }
-  if (v & 0x01) {
-    if (!c.timerAOn) c.timerACnt = c.timerA[c.timerAVal];
-    c.timerAOn = true;
-  } else {
-    c.timerAOn = false;
-  }
-  c.timerCtl = v;
-}
-
-void WriteLow(Chip& c, u32 r, u32 v) {
-  switch (r) {
-    case 0x01: c.test = v; break;
-    case 0x08: {
-      int ch = v & 7;
-      // Bits 3, 4, 5, 6 key M1, C1, M2, C2 (operators 0, 16, 8, 24 of the channel).
-      constexpr int kSlot[4] = {0, 16, 8, 24};
-      for (int b = 0; b < 4; b++) {
-        if (v & (8u << b)) KeyOn(c, ch + kSlot[b]); else KeyOff(c, ch + kSlot[b]);
-      }
-      break;
-    }
-    case 0x0F:
-      c.noiseOn = v & 0x80;
-      c.noiseInc = c.noiseTab[v & 31];
-      SetCalc(c, 7);
-      break;
-    case 0x10: c.timerAVal = (c.timerAVal & 3) | (v << 2); break;
-    case 0x11: c.timerAVal = (c.timerAVal & ~3u) | (v & 3); break;
-    case 0x12: c.timerBVal = v; break;
-    case 0x14: WriteTimerCtl(c, v); break;
-    case 0x18: c.lfoInc = c.lfoTab[v]; break;
-    case 0x19:
-      if (v & 0x80) c.pmDepth = gLfoDepth[v & 0x7F] + 512;
-      else c.amDepth = gLfoDepth[v & 0x7F];
-      break;
-    case 0x1B:
-      c.lfoWave = v & 3;
-      if ((v & 0xC0) && c.port) c.port(static_cast<int>(v >> 6));
-      break;
-    default: DebugLog("YM2151 Write %02x to undocumented register #%02x\n", static_cast<int>(v), static_cast<int>(r)); break;
-  }
-}
-
-// With Update false a write only sets the register's fields: a state load sets
-// them all, then remakes what follows from them once per channel.
-template <bool Update>
-void WriteOperator(Chip& c, u32 r, u32 v) {
-  int k = r & 0x1F, ch = r & 7;
-  Operator& o = c.op[k];
-  switch (r & 0xE0) {
-    case 0x40:
-      o.dt1Row = (v >> 4) & 7;
-      o.mul = (v & 15) ? (v & 15) * 2 : 1;
-      if constexpr (Update) UpdateInc(c, k);
-      break;
-    case 0x60:
-      c.tl[k] = (v & 0x7F) * 8;
-      c.envBaseAm = -1;
-      break;
-    case 0x80:
-      o.ksShift = 5 - (v >> 6);
-      o.ar = v & 31;
-      if constexpr (Update) UpdateRates(c, k, c.kc[ch]);
-      break;
-    case 0xA0:
-      c.amMask[k] = (v & 0x80) ? ~0u : 0;
-      c.envBaseAm = -1;
-      o.d1r = v & 31;
-      if constexpr (Update) UpdateRates(c, k, c.kc[ch]);
-      break;
-    case 0xC0:
-      o.dt2 = kDt2[v >> 6];
-      o.d2r = v & 31;
-      if constexpr (Update) {
-        UpdateInc(c, k);
-        UpdateRates(c, k, c.kc[ch]);
-      }
-      break;
-    case 0xE0:
-      o.d1l = gD1l[v >> 4];
-      o.rr = v & 15;
-      if constexpr (Update) UpdateRates(c, k, c.kc[ch]);
-      break;
-  }
-}
-
-template <bool Update = true>
 void WriteReg(Chip& c, u32 r, u32 v) {
   c.reg[r] = static_cast<u8>(v);
-  if (r < 0x20) return WriteLow(c, r, v);
-  if (r >= 0x40) return WriteOperator<Update>(c, r, v);
-  int ch = r & 7;
-  switch (r & 0x38) {
-    case 0x20: {
-      c.rmask[ch] = (v & 0x80) ? ~0u : 0;
-      c.lmask[ch] = (v & 0x40) ? ~0u : 0;
-      u32 fb = (v >> 3) & 7;
-      c.op[ch].fbShift = fb ? static_cast<int>(fb) + 6 : 0;
-      c.alg[ch] = v & 7;
-      SetCalc(c, ch);
+  if (r >= 0x28) {
+    if (r < 0x40) {
+      UpdateChannel(c, r & 7);
+    } else if ((r & 0xE0) == 0x40) {
+      c.dt1MulNew |= 1u << (r & 0x1F);
+    } else {
+      if ((r & 0xE0) == 0xC0) UpdateSlot(c, r & 0x1F);
+      if (r >= 0xA0) c.hold &= ~(1u << (r & 0x1F));  // D1R, D2R, D1L
+    }
+    return;
+  }
+  if (r >= 0x20) return;
+  switch (r) {
+    case 0x01: break;
+    case 0x08: {
+      const u32 ch = v & 7;
+      // Bits 3-6 key M1, C1, M2, C2; kept by slot group M1, M2, C1, C2.
+      const u8 bits = static_cast<u8>(((v >> 3) & 1) | ((v >> 4) & 2) | ((v >> 2) & 4) | ((v >> 3) & 8));
+      if (ch < 3) {
+        c.keyPending[ch] = bits;
+        c.keyPendingSet |= static_cast<u8>(1 << ch);
+      } else {
+        KeyBits(c, static_cast<int>(ch), bits);
+      }
       break;
     }
-    case 0x28:
-      c.kc[ch] = v & 0x7F;
-      if constexpr (Update) UpdateChannel(c, ch);
+    case 0x0F: case 0x10: case 0x11: case 0x12: break;
+    case 0x14:
+      if (v & 0x20) ResetFlag(c, 2);
+      if (v & 0x10) ResetFlag(c, 1);
+      if ((v & 1) && !c.timerAOn) {
+        c.timerA = static_cast<u16>(TimerAPeriod(c) + 1);  // the start's own round does not count
+        if (v & 0x80) c.csm |= 2;  // starting timer A in CSM mode keys every slot at once
+      }
+      if ((v & 2) && !c.timerBOn) {
+        c.timerB = TimerBPeriod(c);
+        c.timerBPre = 0;
+      }
+      c.timerAOn = v & 1;
+      c.timerBOn = (v >> 1) & 1;
       break;
-    case 0x30:
-      c.kf[ch] = v >> 2;
-      if constexpr (Update) UpdateChannel(c, ch);
+    case 0x18:
+      c.lfoCnt = static_cast<u16>(0x8000 - (1u << (15 - (v >> 4))));
       break;
-    case 0x38:
-      c.pms[ch] = (v >> 4) & 7;
-      c.ams[ch] = v & 3;
-      c.envBaseAm = -1;
+    case 0x19:
+      if (v & 0x80) c.pmd = v & 0x7F; else c.amd = v & 0x7F;
+      break;
+    case 0x1B:
+      if ((v & 0xC0) && c.port) c.port(static_cast<int>(v >> 6));
+      break;
+    default:
+      DebugLog("YM2151 Write %02x to undocumented register #%02x\n", static_cast<int>(v), static_cast<int>(r));
       break;
   }
 }
 
 void Reset(Chip& c) {
+  static_cast<ChipState&>(c) = ChipState{};
   for (int k = 0; k < 32; k++) {
-    c.op[k] = Operator{};
-    c.op[k].mul = 1;
-    c.op[k].ksShift = 5;
-    c.phase[k] = c.inc[k] = c.tl[k] = c.amMask[k] = 0;
-    c.level[k] = kEnvSilent;
-    Enter(c, k, kOff);
+    c.level[k] = 1023;
+    c.atten[k] = 1023;
+    c.eg[k] = kRelease;
   }
-  std::memset(c.kc, 0, sizeof c.kc);
-  std::memset(c.kf, 0, sizeof c.kf);
-  std::memset(c.pms, 0, sizeof c.pms);
-  std::memset(c.ams, 0, sizeof c.ams);
-  c.lfoPhase = c.lfoInc = c.lfoWave = 0;
-  c.amDepth = c.pmDepth = gLfoDepth[0];
-  c.pmDepth += 512;
-  c.lfoAm = c.lfoPm = 0;
-  c.envBaseAm = -1;
-  c.test = c.timerCtl = c.timerAVal = c.timerBVal = 0;
-  c.timerAOn = c.timerBOn = false;
-  c.timerACnt = c.timerBCnt = 0;
-  c.status = c.irqFlag = 0;
-  c.csmKeyOn = c.csmKeyOff = false;
-  c.noiseOn = c.noisePhase = c.noiseSr = 0;
-  c.noiseInc = c.noiseTab[0];
-  for (int ch = 0; ch < 8; ch++) {
-    c.alg[ch] = 0;
-    SetCalc(c, ch);
-  }
-  std::memset(c.reg, 0, sizeof c.reg);
-  WriteReg(c, 0x1B, 0);
+  c.slot31Atten = 1023;
+  c.idle = ~0u;
+  c.noiseReg = kNoiseReset;
+  c.noiseRounds = 1;
   for (u32 r = 0x20; r < 0x100; r++) WriteReg(c, r, 0);
 }
 
 // ---- State ----
 
-// What the registers alone do not tell: phases, envelopes, feedback, LFO,
-// noise and timers. Everything else is rebuilt from the register image.
-struct Saved {
-  u8 reg[256];
-  u32 amDepth, pmDepth;  // register 0x19 sets one or the other: the image keeps only the last
-  u32 phase[32];
-  s32 level[32];
-  u32 envBase[32];
-  s32 envBaseAm;
-  s32 fb[8][2];
-  u8 state[32], key[32];
-  u32 lfoPhase;
-  s32 lfoAm, lfoPm;
-  u32 noisePhase, noiseSr;
-  s64 timerACnt, timerBCnt;
-  u32 status, irqFlag;
-  u8 csmKeyOn, csmKeyOff;
-  u8 lfoUnset;  // 1: the LFO stands as reset left it, register 0x18 not yet written
-  u8 pad[5];
-};
-static_assert(sizeof(Saved) == YM2151_STATE_LEN);
-
-constexpr s32 kOutMax = 8192;          // above any operator output or LFO value
-constexpr s64 kTimerMax = s64{1} << 40;  // far above any period in 16.16 samples
-
-void Save(const Chip& c, Saved& s) {
-  std::memset(&s, 0, sizeof s);
-  std::memcpy(s.reg, c.reg, sizeof s.reg);
-  s.amDepth = c.amDepth;
-  s.pmDepth = c.pmDepth;
-  std::memcpy(s.phase, c.phase, sizeof s.phase);
-  std::memcpy(s.level, c.level, sizeof s.level);
-  std::memcpy(s.envBase, c.envBase, sizeof s.envBase);
-  s.envBaseAm = c.envBaseAm;
+// Any bytes load: every value is held in the range the chip keeps it in, and
+// the phase steps are remade for this chip's output rate.
+void Load(Chip& c, const ChipState& s) {
+  static_cast<ChipState&>(c) = s;
+  c.roundAcc &= 0xFFFFFFFFu;
+  c.dt1MulNew = 0;
+  for (auto& row : c.mix)
+    for (s32& v : row) v = std::clamp(v, -8 * 4 * 8192, 8 * 4 * 8192);
+  c.slot31 = std::clamp(c.slot31, -8192, 8192);
+  c.noiseReg &= 0x1FFFF;
   for (int k = 0; k < 32; k++) {
-    s.state[k] = static_cast<u8>(c.op[k].state);
-    s.key[k] = c.op[k].key;
+    c.level[k] = std::min<u16>(c.level[k], 1023);
+    c.atten[k] = std::min<u16>(c.atten[k], 1023);
+    c.eg[k] = std::min<u8>(c.eg[k], kRelease);
+    c.keyOn[k] &= 1;
+    c.keyLast[k] &= 1;
   }
-  for (int ch = 0; ch < 8; ch++) {
-    s.fb[ch][0] = c.op[ch].fb[0];
-    s.fb[ch][1] = c.op[ch].fb[1];
-  }
-  s.lfoUnset = c.lfoInc == 0 && c.lfoTab[c.reg[0x18]] != 0;
-  s.lfoPhase = c.lfoPhase;
-  s.lfoAm = c.lfoAm;
-  s.lfoPm = c.lfoPm;
-  s.noisePhase = c.noisePhase;
-  s.noiseSr = c.noiseSr;
-  s.timerACnt = c.timerACnt;
-  s.timerBCnt = c.timerBCnt;
-  s.status = c.status;
-  s.irqFlag = c.irqFlag;
-  s.csmKeyOn = c.csmKeyOn;
-  s.csmKeyOff = c.csmKeyOff;
-}
-
-// The register image is replayed without the writes' side effects (no key-on,
-// no timer start or flag reset, no callbacks): with the running values put
-// back after it, each held in the range the chip itself keeps it in, that
-// sets every field that Reset would.
-void Load(Chip& c, const Saved& s) {
-  for (u32 r = 0x20; r < 0x100; r++) WriteReg<false>(c, r, s.reg[r]);
+  // The masks of idle, held, audible slots and channels with outputs in their
+  // stores are taken as saved: any bits only decide what is computed.
+  for (auto& ch : c.m1Out)
+    for (s16& v : ch) v = std::clamp<s16>(v, -8191, 8191);
+  for (s16& v : c.c1Out) v = std::clamp<s16>(v, -8191, 8191);
+  c.slot31Atten = std::min<u16>(c.slot31Atten, 1023);
+  c.lfoCnt &= 0x7FFF;
+  c.timerA = std::min<u16>(c.timerA, 1025);
+  c.timerB = std::min<u16>(c.timerB, 256);
+  for (u8& v : c.keyPending) v &= 15;
+  c.egDiv %= 3;
+  c.noiseRounds = std::min<u8>(c.noiseRounds, 2);
+  // The small counters and flags, each to its bits.
+  static constexpr struct {
+    u8 ChipState::*field;
+    u8 mask;
+  } kBits[] = {
+      {&ChipState::keyPendingSet, 7}, {&ChipState::slot31Noise, 1}, {&ChipState::lfoPre, 7},
+      {&ChipState::lfoOvf, 15},       {&ChipState::lfoExtra, 1},    {&ChipState::lfoPmMag, 0x7F},
+      {&ChipState::lfoPmNeg, 1},      {&ChipState::lfoPmNextMag, 0x7F}, {&ChipState::lfoPmNextNeg, 1},
+      {&ChipState::lfoPmNew, 1},      {&ChipState::amd, 0x7F},      {&ChipState::pmd, 0x7F},
+      {&ChipState::noiseTimer, 31},   {&ChipState::noiseBit, 1},    {&ChipState::timerBPre, 15},
+      {&ChipState::timerAOn, 1},      {&ChipState::timerBOn, 1},    {&ChipState::csm, 3},
+      {&ChipState::status, 3},        {&ChipState::irqFlag, 3},
+  };
+  for (const auto& b : kBits) c.*b.field &= b.mask;
   for (int ch = 0; ch < 8; ch++) UpdateChannel(c, ch);
-  for (u32 r : {0x0Fu, 0x10u, 0x11u, 0x12u, 0x18u}) WriteLow(c, r, s.reg[r]);
-  std::memcpy(c.reg, s.reg, sizeof c.reg);
-  c.test = s.reg[0x01];
-  c.lfoWave = s.reg[0x1B] & 3;
-  c.timerCtl = s.reg[0x14];
-  c.timerAOn = c.timerCtl & 0x01;
-  c.timerBOn = c.timerCtl & 0x02;
-  c.amDepth = s.amDepth;
-  c.pmDepth = s.pmDepth;
-  std::memcpy(c.phase, s.phase, sizeof c.phase);
-  std::memcpy(c.envBase, s.envBase, sizeof c.envBase);
-  c.envBaseAm = s.envBaseAm;
-  for (int k = 0; k < 32; k++) {
-    c.level[k] = std::clamp<s32>(s.level[k], 0, kEnvSilent);
-    c.op[k].key = s.key[k] != 0;
-    Enter(c, k, s.state[k] <= kAttack ? static_cast<int>(s.state[k]) : static_cast<int>(kOff));
-  }
-  for (int ch = 0; ch < 8; ch++) {
-    c.op[ch].fb[0] = std::clamp<s32>(s.fb[ch][0], -kOutMax, kOutMax);
-    c.op[ch].fb[1] = std::clamp<s32>(s.fb[ch][1], -kOutMax, kOutMax);
-    c.pmLast[ch] = kPmStale;
-  }
-  if (s.lfoUnset) c.lfoInc = 0;
-  c.lfoPhase = s.lfoPhase;
-  c.lfoAm = std::clamp<s32>(s.lfoAm, -kOutMax, kOutMax);
-  c.lfoPm = std::clamp<s32>(s.lfoPm, -kOutMax, kOutMax);
-  c.noisePhase = s.noisePhase & 0xFFFF;
-  c.noiseSr = s.noiseSr & 0x1FFFF;
-  c.timerACnt = std::clamp<s64>(s.timerACnt, -kTimerMax, kTimerMax);
-  c.timerBCnt = std::clamp<s64>(s.timerBCnt, -kTimerMax, kTimerMax);
-  c.status = s.status & 3;
-  c.irqFlag = s.irqFlag & 3;
-  c.csmKeyOn = s.csmKeyOn != 0;
-  c.csmKeyOff = s.csmKeyOff != 0;
 }
 
 Chip* ChipAt(int n) { return gChips && n >= 0 && n < gChipCount ? &gChips[n] : nullptr; }
@@ -766,8 +709,12 @@ int YM2151Init(int nChips, int nClock, int nRate) {
   std::memset(static_cast<void*>(gChips), 0, sizeof(Chip) * nChips);
   gChipCount = nChips;
   BuildShared();
+  // At the chip's own rate (clock / 64, to the nearest hertz) one sample is one round.
+  const bool native = nRate == (nClock + 32) / 64;
+  const double rounds = nClock / 64.0 / nRate;
+  const u64 rps = native ? u64{1} << 32 : static_cast<u64>(std::min(rounds, 1024.0) * 4294967296.0);
   for (int i = 0; i < nChips; i++) {
-    BuildChipTables(gChips[i], nClock, nRate);
+    gChips[i].roundsPerSample = std::max<u64>(rps, 1);
     Reset(gChips[i]);
   }
   return 0;
@@ -795,26 +742,20 @@ int YM2151ReadStatus(int nChip) {
 void YM2151UpdateOne(int nChip, s16* pLeft, s16* pRight, int nLength) {
   Chip* c = ChipAt(nChip);
   if (!c || nLength <= 0) return;
-  if (c->timerBOn) {
-    c->timerBCnt -= static_cast<s64>(nLength) << 16;
-    if (Reload(c->timerBCnt, c->timerB[c->timerBVal]) && (c->timerCtl & 0x08)) RaiseFlag(*c, 2);
-  }
   for (int i = 0; i < nLength; i++) Sample(*c, pLeft + i, pRight + i);
 }
 
 int YM2151StateSave(int nChip, void* pDest) {
   const Chip* c = ChipAt(nChip);
   if (!c) return 1;
-  Saved s;
-  Save(*c, s);
-  std::memcpy(pDest, &s, sizeof s);
+  std::memcpy(pDest, static_cast<const ChipState*>(c), sizeof(ChipState));
   return 0;
 }
 
 int YM2151StateLoad(int nChip, const void* pSrc) {
   Chip* c = ChipAt(nChip);
   if (!c) return 1;
-  Saved s;
+  ChipState s;
   std::memcpy(&s, pSrc, sizeof s);
   Load(*c, s);
   return 0;

@@ -11,14 +11,19 @@
 //   YM2151UpdateOne(0, left, right, n); // n stereo samples at the output rate
 //   YM2151Shutdown();
 //
-// The chip works in the log domain with fixed-point integer arithmetic; every
-// frequency, rate and period is converted to the output rate at init, so one
-// output sample is one chip tick (no resampling stage, no floating point after
-// init). Timers count output samples; timer B is advanced once per update call.
+// The model is the chip's own computation, one round over the 32 operator
+// slots per chip sample (clock / 64): its log-sine and exponent ROMs, pitch
+// tables, modulation links, envelope counter, LFO, noise, output timing and
+// floating-point DAC. At the chip's own rate (the output rate clock / 64, to
+// the nearest hertz) the output is the chip's sample for sample. At another
+// rate the phase steps are scaled to the output rate at init (the pitch is the
+// chip's), and the envelopes, LFO, noise and timers run the rounds that have
+// passed at the chip's rate before each output sample. No floating point after
+// init. Timers count chip samples.
 // Rewriting all 256 registers rebuilds the chip's settings (what the board's
 // .qs state does); YM2151StateSave/Load keep the whole inner state as well
-// (phases, envelopes, feedback, LFO, noise, timers), so that a run goes on
-// sample for sample after a load.
+// (phases, envelopes, the operators' stores, LFO, noise, timers, the output
+// pipeline), so that a run goes on sample for sample after a load.
 #pragma once
 #include <cstdint>
 
@@ -33,7 +38,7 @@ void YM2151UpdateOne(int nChip, std::int16_t* pLeft, std::int16_t* pRight, int n
 // The chip's whole state in YM2151_STATE_LEN bytes (host byte order). A load
 // takes any bytes: values out of the chip's ranges are held at their bounds.
 // 1 when the chip does not exist.
-constexpr int YM2151_STATE_LEN = 832;
+constexpr int YM2151_STATE_LEN = 1000;
 int YM2151StateSave(int nChip, void* pDest);
 int YM2151StateLoad(int nChip, const void* pSrc);
 // Called with 1 when a timer flag rises while none was set, with 0 when the

@@ -46,13 +46,18 @@ void Nothing() {}
 void NothingJ(int) {}
 bool Changed() { return Fake.bChanged; }
 bool Focus() { return Fake.bFocus; }
+int KeyPressed() {
+  const int n = Fake.nKeyPressed;
+  Fake.nKeyPressed = -1;
+  return n;
+}
 const char* JoyName(int j) { return j == 0 ? "Fake Pad" : ""; }  // the first joystick has a name
 
 }  // namespace
 
 const DinpHost FakeDinpHost = {.Open = Open, .Close = Close, .KeyboardRead = KeyboardRead, .KeyboardAcquire = Nothing,
                                .JoyPoll = JoyPoll, .JoyRead = JoyRead, .JoyAcquire = NothingJ, .Changed = Changed,
-                               .Focus = Focus, .Refresh = nullptr, .JoyName = JoyName};
+                               .Focus = Focus, .Refresh = nullptr, .JoyName = JoyName, .KeyPressed = KeyPressed};
 
 void FakeOpen(int nJoy) {
   Fake = FakeHost{};

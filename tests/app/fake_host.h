@@ -14,6 +14,7 @@ struct FakeHost {
   bool bJoyFails = false; // joystick reads fail outright
   bool bChanged = false;  // devices plugged in or out
   bool bFocus = true;     // this program has the keyboard focus
+  int nKeyPressed = -1;   // a key-down event not yet taken
   int nKeyReads = 0, nJoyReads = 0, nOpens = 0;
 };
 

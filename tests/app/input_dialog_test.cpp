@@ -167,6 +167,23 @@ TEST_F(Dialogs, PressAndReleaseAssigns) {
   EXPECT_EQ(PlatActiveDialog(), pInputDlg);  // the keyboard goes back to the owner
 }
 
+// A tap between two steps (shorter than a frame) is caught from its key-down
+// event; one from before the capture waited, such as the Enter that opened it, is not.
+TEST_F(Dialogs, AShortTapIsCaptured) {
+  Fake.nKeyPressed = 0x1C;  // Enter, which opened the capture
+  Activate(UP);
+  Steps(1);
+  EXPECT_EQ(nKeyCaptureState, CAPTURE_WAIT);
+  Steps(1);
+  EXPECT_EQ(nKeyCaptureState, CAPTURE_WAIT);
+  Fake.nKeyPressed = 0x2D;  // X, down and up again before the next step
+  Steps(1);
+  EXPECT_EQ(nKeyCaptureCode, 0x2D);
+  Steps(1);
+  EXPECT_EQ(pKeyCaptureDlg, nullptr);
+  EXPECT_EQ(Source(UP), "switch 0x2d");
+}
+
 TEST_F(Dialogs, CaptureJoystickButton) {
   Activate(COIN);
   Steps(1);

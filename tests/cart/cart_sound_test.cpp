@@ -165,7 +165,13 @@ TEST_F(CartSound, NoiseIsBroadband) {
   // Code 0x04 at tick 220: the noise generator, no tone left over.
   const size_t a = At(225), b = At(275);
   EXPECT_GT(Rms(L(), a, b), 200.0);
-  EXPECT_LT(Power(L(), a, b, 440.0), Power(L(), a, b, 1234.0) * 20);
+  // One bin of noise varies by chance (exponentially distributed): compare 41 bins around each.
+  auto band = [&](double f) {
+    double sum = 0;
+    for (int k = -20; k <= 20; k++) sum += Power(L(), a, b, f + k * double(kRate) / double(b - a));
+    return sum / 41;
+  };
+  EXPECT_LT(band(440.0), band(1234.0) * 20);
   int crossings = 0;
   for (size_t i = a + 1; i < b; i++) crossings += (L()[i - 1] < 0) != (L()[i] < 0);
   EXPECT_GT(crossings / (double(b - a) / kRate), 2000.0) << "zero crossings per second";

@@ -299,6 +299,10 @@ TEST_F(AppTest, AMissingRomFolderIsRefusedAndNotKept) {
   std::filesystem::create_directories(dir / "zips");
   std::ofstream(dir / "file") << "not a folder";
   std::filesystem::current_path(dir);
+  const std::string sFits = "zips/" + std::string(249, 'f'), sFitsSet = sFits + "/",
+                    sLong = "zips/" + std::string(250, 'l');
+  std::filesystem::create_directories(dir / sFits);
+  std::filesystem::create_directories(dir / sLong);
   struct Case {
     const char* szFolder;
     std::string sRefusal;
@@ -310,6 +314,9 @@ TEST_F(AppTest, AMissingRomFolderIsRefusedAndNotKept) {
       {"gone/", "The ROM folder " + (dir / "gone").string() + " does not exist", "roms/"},
       {"./zips/../gone", "The ROM folder " + (dir / "zips/../gone").string() + " does not exist", "roms/"},
       {"file", "The ROM folder " + (dir / "file").string() + " does not exist", "roms/"},
+      // The setting holds 254 characters and the "/": a longer name is not cut.
+      {sFits.c_str(), "", sFitsSet.c_str()},
+      {sLong.c_str(), "The ROM folder " + (dir / sLong).string() + " has a name longer than 254 characters", "roms/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.szFolder);

@@ -2,6 +2,7 @@
 // the file picker, driven through the test double of the platform.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -189,19 +190,20 @@ TEST_F(DialogTest, ListKeysMoveTheSelectionAndEveryKeyNotifies) {
     int nStart;  // row selected before the keys; -1 none
     std::vector<int> keys;
     int nRow;    // the one row selected afterwards
+    int nChanges;  // keys that changed the selection, each notified
   } cases[] = {
-      {"Down from nothing takes the top row", -1, {PK_DOWN}, 0},
-      {"Up from nothing takes the top row too", -1, {PK_UP}, 0},
-      {"Down, Down", -1, {PK_DOWN, PK_DOWN}, 1},
-      {"Down from a clicked row", 5, {PK_DOWN}, 6},
-      {"Up stops at the top", 1, {PK_UP, PK_UP, PK_UP}, 0},
-      {"End, then Down stays on the last", -1, {PK_END, PK_DOWN}, 29},
-      {"Home", 17, {PK_HOME}, 0},
-      {"Page Down keeps the old bottom row in view", 0, {PK_NEXT}, 9},
-      {"Page Down stops at the end", 25, {PK_NEXT}, 29},
-      {"Page Up", 29, {PK_PRIOR}, 20},
-      {"Page Up stops at the top", 29, {PK_PRIOR, PK_PRIOR, PK_PRIOR, PK_PRIOR}, 0},
-      {"Delete moves nothing", 3, {PK_DELETE}, 3},
+      {"Down from nothing takes the top row", -1, {PK_DOWN}, 0, 1},
+      {"Up from nothing takes the top row too", -1, {PK_UP}, 0, 1},
+      {"Down, Down", -1, {PK_DOWN, PK_DOWN}, 1, 2},
+      {"Down from a clicked row", 5, {PK_DOWN}, 6, 1},
+      {"Up stops at the top", 1, {PK_UP, PK_UP, PK_UP}, 0, 1},
+      {"End, then Down stays on the last", -1, {PK_END, PK_DOWN}, 29, 1},
+      {"Home", 17, {PK_HOME}, 0, 1},
+      {"Page Down keeps the old bottom row in view", 0, {PK_NEXT}, 9, 1},
+      {"Page Down stops at the end", 25, {PK_NEXT}, 29, 1},
+      {"Page Up", 29, {PK_PRIOR}, 20, 1},
+      {"Page Up stops at the top", 29, {PK_PRIOR, PK_PRIOR, PK_PRIOR, PK_PRIOR}, 0, 4},
+      {"Delete moves nothing", 3, {PK_DELETE}, 3, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.szWhat);
@@ -213,7 +215,12 @@ TEST_F(DialogTest, ListKeysMoveTheSelectionAndEveryKeyNotifies) {
     ASSERT_EQ(PlatDlgSetFocusItem(d, 1000), 0);
     seen.clear();
     for (int k : c.keys) EXPECT_TRUE(PlatIsDialogMessage(d, KeyFor(d, k)));
-    ASSERT_EQ(seen.size(), c.keys.size());
+    auto Count = [](int nCode) {
+      return std::count_if(seen.begin(), seen.end(), [&](const Seen& e) { return e.nCode == nCode; });
+    };
+    ASSERT_EQ(Count(LVN_KEYDOWN), long(c.keys.size()));
+    EXPECT_EQ(Count(LVN_ITEMCHANGED), c.nChanges);
+    EXPECT_EQ(seen.size(), c.keys.size() + size_t(c.nChanges));
     EXPECT_EQ(seen.back().nCode, LVN_KEYDOWN);
     EXPECT_EQ(d->nKeyParam, c.keys.back());
     EXPECT_EQ(PlatListNextSelected(d, 1000, -1), c.nRow);
@@ -293,6 +300,31 @@ TEST_F(DialogTest, UpAndDownPickInAFocusedDropDownList) {
   }
   EXPECT_EQ(picks, (std::vector<int>{-9, 0, 1, 2, -9, 0}));
   for (const Seen& e : seen) EXPECT_EQ(e.nCode, CBN_SELCHANGE);
+  // Enter and Space open and close the list, Escape and Tab close it; none of
+  // them reaches the dialog while the drop-down has the keyboard.
+  struct Case {
+    std::vector<int> keys;
+    bool bDropped;
+  } cases[] = {
+      {{PK_RETURN}, true}, {{PK_SPACE}, true}, {{PK_RETURN, PK_RETURN}, false}, {{PK_SPACE, PK_RETURN}, false},
+      {{PK_RETURN, PK_ESCAPE}, false}, {{PK_RETURN, PK_DOWN}, true},
+  };
+  PlatControl* pCombo = PlatDlgItem(d, 1027);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.size() * 1000 + c.keys[0]);
+    pCombo->bDropped = false;
+    seen.clear();
+    for (int k : c.keys) PlatIsDialogMessage(d, KeyFor(d, k));
+    EXPECT_EQ(pCombo->bDropped, c.bDropped);
+    EXPECT_TRUE(pCombo->bDropChanged);  // the drawing opens or closes it
+    for (const Seen& e : seen) EXPECT_EQ(e.nCode, CBN_SELCHANGE);
+  }
+  // Closed, Escape is the dialog's again.
+  pCombo->bDropped = false;
+  seen.clear();
+  PlatIsDialogMessage(d, KeyFor(d, PK_ESCAPE));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].nId, ID_CANCEL);
   // Picked with the mouse, the entry already shown notifies again: the choice is made again.
   seen.clear();
   PlatDlgComboPick(d, 1027, 0);
@@ -325,6 +357,10 @@ TEST_F(DialogTest, MessageBoxAnswersFromTheKeyboardWhileTheOwnerWorks) {
       {"Escape is No", MB_YESNO | MB_DEFBUTTON2, {{PK_TAB, false}, {PK_ESCAPE, false}}, ID_NO},
       {"Yes is the default without MB_DEFBUTTON2", MB_YESNO, {{PK_RETURN, false}}, ID_YES},
       {"keys that mean nothing here wait", MB_YESNO | MB_DEFBUTTON2, {{'Y', false}, {PK_DOWN, false}, {PK_RETURN, false}}, ID_NO},
+      {"Left to Yes, Enter", MB_YESNO | MB_DEFBUTTON2, {{PK_LEFT, false}, {PK_RETURN, false}}, ID_YES},
+      {"Left, Right back to No, Space", MB_YESNO | MB_DEFBUTTON2, {{PK_LEFT, false}, {PK_RIGHT, false}, {PK_SPACE, false}}, ID_NO},
+      {"Right from No goes round to Yes", MB_YESNO | MB_DEFBUTTON2, {{PK_RIGHT, false}, {PK_RETURN, false}}, ID_YES},
+      {"an OK box's one button stays", MB_OK, {{PK_LEFT, false}, {PK_RETURN, false}}, ID_OK},
   };
   PlatWindowCreate(false, CountIdle);
   for (const Case& c : cases) {
@@ -451,6 +487,35 @@ TEST_F(FileDialogTest, ListsMatchingFilesAndAddsTheExtension) {
   ASSERT_EQ(RunPicker(true, name, sizeof name, Folder()), 0);
   EXPECT_EQ(listed, (std::vector<std::string>{"ffight1.qs", "ffight2.qs"}));
   EXPECT_EQ(std::string(name), (dir / "mine.qs").string());
+}
+
+// Picking a file in the list (a click or the arrows) puts its name in the name box.
+TEST_F(FileDialogTest, PickingAFileFillsTheNameBox) {
+  static std::vector<std::string> names;
+  names.clear();
+  fake.pProc = [](const PlatMsg& m) -> int {
+    if (m.nKind != MSG_ENTERIDLE) return 0;
+    PlatDialog* d = PlatDialogList().back();
+    char sz[256];
+    PlatDlgGetText(d, 3002, sz, sizeof sz);
+    names.push_back(sz);
+    switch (names.size()) {
+      case 1:  // a click on the second row, as the drawing reports it
+        PlatListSelect(d, 3001, 1, true);
+        PlatPost(PlatDialogMessage(d, DLG_NOTIFY, 3001, LVN_ITEMCHANGED));
+        break;
+      case 2:  // the list takes the keyboard; Up
+        PlatDlgSetFocusItem(d, 3001);
+        PlatPost(PlatDialogMessage(d, DLG_NOTIFY, 3001, LVN_KEYDOWN, PK_UP));
+        break;
+      case 3: PlatPost(PlatDialogMessage(d, DLG_COMMAND, ID_OK, BN_CLICKED)); break;
+    }
+    return 0;
+  };
+  char name[1024] = "*.qs";
+  ASSERT_EQ(RunPicker(false, name, sizeof name, Folder()), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"", "ffight2.qs", "ffight1.qs"}));
+  EXPECT_EQ(std::string(name), (dir / "ffight1.qs").string());
 }
 
 TEST_F(FileDialogTest, OverwriteQuestionAnsweredNoKeepsThePickerOpen) {

@@ -221,6 +221,9 @@ TEST_F(RetroCore, BadStatesAreRefusedAndLeaveTheMachineAlone) {
   Bad.push_back({});
   Bad.push_back(std::vector<std::uint8_t>(Good.begin(), Good.end() - 1));  // short
   Bad.push_back(std::vector<std::uint8_t>(Good.begin(), Good.begin() + 32));
+  std::vector<std::uint8_t> Longer = Good;  // a good state with bytes after it
+  Longer.resize(Good.size() + 100, 0xEE);
+  Bad.push_back(Longer);
   std::vector<std::uint8_t> Garbage(Good.size());
   for (size_t k = 0; k < Garbage.size(); k++) Garbage[k] = static_cast<std::uint8_t>((k * 2654435761u) >> 13);
   Bad.push_back(Garbage);
@@ -233,10 +236,25 @@ TEST_F(RetroCore, BadStatesAreRefusedAndLeaveTheMachineAlone) {
     EXPECT_FALSE(f.Unserialize(v)) << "state of " << v.size() << " bytes";
     EXPECT_EQ(f.Serialize(), Good) << "state of " << v.size() << " bytes";
   }
-  // A longer buffer with a good state at its start is a good state.
-  std::vector<std::uint8_t> Longer = Good;
-  Longer.resize(Good.size() + 100, 0xEE);
-  EXPECT_TRUE(f.Unserialize(Longer));
+  EXPECT_TRUE(f.Unserialize(Good));
+}
+
+TEST_F(RetroCore, AStateOfAnotherVersionIsRefusedWithAMessage) {
+  Load("ffight");
+  for (int n = 0; n < 30; n++) RunScripted(f, n);
+  const std::vector<std::uint8_t> Good = f.Serialize();
+  std::vector<std::uint8_t> Old = Good;
+  Old[8] = 1;  // the version word (host order): 1 is the state of the chip model before this one
+  Old[9] = Old[10] = Old[11] = 0;
+  f.Log.clear();
+  f.Messages.clear();
+  EXPECT_FALSE(f.Unserialize(Old));
+  EXPECT_EQ(f.Serialize(), Good);
+  const std::string sWant = "State not loaded: it was saved by an older version of the core (state version 1; "
+                            "this core reads version 2)";
+  ASSERT_EQ(f.Messages.size(), 1u);
+  EXPECT_EQ(f.Messages[0], sWant);
+  EXPECT_TRUE(std::any_of(f.Log.begin(), f.Log.end(), [&](const std::string& s) { return s.find(sWant) != s.npos; }));
 }
 
 TEST_F(RetroCore, AStateOfAnotherGameIsRefused) {

@@ -41,25 +41,32 @@ void YmBusy() {
   YM2151WriteReg(0, 0x08, 0x7F);
 }
 
+// At the chip's own rate and at an output rate of the front ends; the state
+// saved after the run is the same byte for byte, so nothing is left out.
 TEST(SoundState, Ym2151GoesOnSampleForSample) {
-  ASSERT_EQ(YM2151Init(1, 3579540, kRate), 0);
-  YmBusy();
-  YmRender(700);
-  YM2151WriteReg(0, 0x08, 0x00);  // channel 0 released: its envelopes fall
-  YmRender(50);
-  std::vector<uint8_t> s(YM2151_STATE_LEN);
-  ASSERT_EQ(YM2151StateSave(0, s.data()), 0);
-  const std::vector<int16_t> straight = YmRender(3000);
-  ASSERT_NE(straight, std::vector<int16_t>(straight.size(), 0));
-  // Into the same chip, and into a new one.
-  ASSERT_EQ(YM2151StateLoad(0, s.data()), 0);
-  EXPECT_EQ(YmRender(3000), straight);
-  YM2151Shutdown();
-  ASSERT_EQ(YM2151Init(1, 3579540, kRate), 0);
-  ASSERT_EQ(YM2151StateLoad(0, s.data()), 0);
-  EXPECT_EQ(YmRender(3000), straight);
-  YM2151Shutdown();
-  EXPECT_EQ(YM2151StateLoad(0, s.data()), 1) << "no chip";
+  for (int rate : {kRate, 55930}) {
+    ASSERT_EQ(YM2151Init(1, 3579540, rate), 0);
+    YmBusy();
+    YmRender(700);
+    YM2151WriteReg(0, 0x08, 0x00);  // channel 0 released: its envelopes fall
+    YmRender(50);
+    std::vector<uint8_t> s(YM2151_STATE_LEN), after(YM2151_STATE_LEN), again(YM2151_STATE_LEN);
+    ASSERT_EQ(YM2151StateSave(0, s.data()), 0);
+    const std::vector<int16_t> straight = YmRender(3000);
+    ASSERT_NE(straight, std::vector<int16_t>(straight.size(), 0));
+    YM2151StateSave(0, after.data());
+    // Into the same chip, and into a new one.
+    ASSERT_EQ(YM2151StateLoad(0, s.data()), 0);
+    EXPECT_EQ(YmRender(3000), straight) << rate;
+    YM2151StateSave(0, again.data());
+    EXPECT_EQ(again, after) << rate;
+    YM2151Shutdown();
+    ASSERT_EQ(YM2151Init(1, 3579540, rate), 0);
+    ASSERT_EQ(YM2151StateLoad(0, s.data()), 0);
+    EXPECT_EQ(YmRender(3000), straight) << rate;
+    YM2151Shutdown();
+    EXPECT_EQ(YM2151StateLoad(0, s.data()), 1) << "no chip";
+  }
 }
 
 // Reset leaves the LFO standing until register 0x18 is first written (games

@@ -94,6 +94,23 @@ TEST_F(Ym2151, PitchHoldsAtEveryOutputRate) {
   }
 }
 
+// The chip's A4 (KC 0x4A): phase increment 8248 per chip sample of clock / 64,
+// 2^20 a period. At the output rates of the front ends the pitch is the chip's.
+TEST_F(Ym2151, A4IsTheChipsPitchWithinATenthOfACentAtTheFrontEndsRates) {
+  const double chipHz = 8248.0 * (kClock / 64.0) / 1048576.0;  // 439.95 Hz
+  for (int rate : {44100, 48000}) {
+    YM2151Shutdown();
+    ASSERT_EQ(0, YM2151Init(1, kClock, rate));
+    Channel(0);
+    Voice(0, kC2);
+    KeyOn(0);
+    const int n = 10 * rate;
+    Stereo s{std::vector<int16_t>(n), std::vector<int16_t>(n)};
+    YM2151UpdateOne(0, s.l.data(), s.r.data(), n);
+    EXPECT_NEAR(1200 * std::log2(MeasureHz(s.l, rate) / chipHz), 0.0, 0.1) << rate << " Hz, cents";
+  }
+}
+
 TEST_F(Ym2151, KeyCodeChangeRetunesAllFourOperators) {
   Channel(0);
   for (int slot : {kM1, kM2, kC1, kC2}) Voice(0, slot, 12);
@@ -143,7 +160,8 @@ TEST_F(Ym2151, FullLevelSineReachesTheChipsPeak) {
   EXPECT_LE(peak, 8192);
 }
 
-// The noise generator on channel 7's C2 outputs its envelope directly: 2046 at 0 dB.
+// The noise generator on channel 7's C2 outputs its envelope directly: 8 times
+// the top 8 bits of the level (0 to 255, silent to 0 dB) or its complement.
 class Ym2151Noise : public Ym2151 {
  protected:
   void SetUp() override {
@@ -153,7 +171,7 @@ class Ym2151Noise : public Ym2151 {
   }
   static std::vector<int> Magnitude(const Stereo& s) {
     std::vector<int> m;
-    for (int16_t v : s.l) m.push_back(std::abs(int(v)));
+    for (int16_t v : s.l) m.push_back((v < 0 ? ~v : v) >> 3);
     return m;
   }
 };
@@ -166,10 +184,11 @@ TEST_F(Ym2151Noise, Attack31ReachesFullVolumeInOneSample) {
     Voice(7, kC2);
     W(0x80 + kC2 + 7, ks << 6 | 31);
     KeyOn(7);
-    std::vector<int> m = Magnitude(Render(3));
-    EXPECT_EQ(0, m[0]) << "the key-on sample is still silent, KS " << ks;
-    EXPECT_EQ(2046, m[1]) << "KS " << ks;
-    EXPECT_EQ(2046, m[2]) << "KS " << ks;
+    std::vector<int> m = Magnitude(Render(8));
+    const auto first = std::find_if(m.begin(), m.end(), [](int v) { return v > 0; });
+    ASSERT_LT(first - m.begin(), 5) << "KS " << ks;  // key-on latency and the output pipeline
+    EXPECT_EQ(255, first[0]) << "KS " << ks;
+    EXPECT_EQ(255, first[1]) << "KS " << ks;
   }
 }
 
@@ -177,7 +196,7 @@ TEST_F(Ym2151Noise, SlowerAttackRisesOverManySamples) {
   Voice(7, kC2, 0, 1, 10);
   KeyOn(7);
   std::vector<int> m = Magnitude(Render(4000));
-  EXPECT_LT(m[100], 2046);
+  EXPECT_LT(m[100], 255);
   EXPECT_GT(m[3999], m[100]);
 }
 
@@ -221,7 +240,11 @@ TEST_F(Ym2151, FeedbackZeroIsAPlainSine) {
   Voice(0, kC2);
   KeyOn(0, 0x40);
   Stereo c2 = Render(500);
-  for (int i = 1; i < 500; i++) ASSERT_EQ(c2.l[i - 1], m1.l[i]) << i;
+  // On the left the chip outputs M operators a sample before C operators; on the right together.
+  for (int i = 1; i < 500; i++) {
+    ASSERT_EQ(c2.l[i], m1.l[i - 1]) << i;
+    ASSERT_EQ(c2.r[i], m1.r[i]) << i;
+  }
 }
 
 // Self-feedback is phase modulation of M1 by the mean of its last two
@@ -338,9 +361,9 @@ TEST_F(Ym2151, PitchModulationWobblesTheNote) {
 }
 
 TEST_F(Ym2151, TimerAFlagRisesAfterItsPeriod) {
-  // Timer A period: (1024 - value) * 64 clocks.
+  // Timer A period: (1024 - value) * 64 clocks, from the chip sample after the start.
   struct Case { int value; double samples; };
-  const Case cases[] = {{0, 1024.0 * 64 / kClock * kRate}, {1000, 24.0 * 64 / kClock * kRate}};
+  const Case cases[] = {{0, 1025.0 * 64 / kClock * kRate}, {1000, 25.0 * 64 / kClock * kRate}};
   for (const Case& c : cases) {
     YM2151ResetChip(0);
     W(0x10, c.value >> 2);
@@ -396,17 +419,19 @@ TEST_F(Ym2151, TimerFlagNeedsItsEnableAndTheCallbackFollowsIt) {
 }
 
 TEST_F(Ym2151, CsmKeysEveryOperatorOnAtTimerAExpiry) {
-  // CSM: each timer A overflow keys on all operators, which release again at once.
+  // CSM: starting timer A and each overflow key on all operators, which
+  // release again at once (RR 15: silent within 7 ms).
   Channel(2);
   Voice(2, kC2);
-  W(0x10, 0xF0);  // value 960: 64 * 64 clocks, about 50 samples
+  W(0x10, 0);  // value 0: 1024 * 64 clocks, about 18 ms
   W(0x11, 0);
   W(0x14, 0x81);
-  const int due = int(std::ceil(64.0 * 64 / kClock * kRate));
-  Stereo before = Render(due);
-  EXPECT_TRUE(std::all_of(before.l.begin(), before.l.end(), [](int16_t v) { return v == 0; }));
-  Stereo after = Render(20);
-  EXPECT_TRUE(std::any_of(after.l.begin(), after.l.end(), [](int16_t v) { return std::abs(int(v)) > 1000; }));
+  auto loud = [](const Stereo& s) { return std::any_of(s.l.begin(), s.l.end(), [](int16_t v) { return std::abs(int(v)) > 1000; }); };
+  const int due = int(std::ceil(1025.0 * 64 / kClock * kRate));
+  EXPECT_TRUE(loud(Render(100))) << "keyed at the start";
+  Stereo before = Render(due - 100);
+  EXPECT_TRUE(std::all_of(before.l.end() - 100, before.l.end(), [](int16_t v) { return v == 0; }));
+  EXPECT_TRUE(loud(Render(20))) << "keyed again at the overflow";
 }
 
 TEST_F(Ym2151, SecondInitIsRefused) { EXPECT_EQ(-1, YM2151Init(1, kClock, kRate)); }
