@@ -24,7 +24,7 @@
 #include "options.h"
 #include "pad.h"
 #include "common/romcheck.h"
-#include "snapshot.h"
+#include "common/snapshot.h"
 #include "common/colourmap.h"
 
 namespace {
@@ -359,12 +359,12 @@ RETRO_API void retro_unload_game() { StopGame(); }
 
 RETRO_API unsigned retro_get_region() { return RETRO_REGION_NTSC; }
 
-RETRO_API size_t retro_serialize_size() { return G.bRunning ? RetroSnapshotSize() : 0; }
-RETRO_API bool retro_serialize(void* data, size_t size) { return G.bRunning && RetroSnapshotSave(data, size); }
+RETRO_API size_t retro_serialize_size() { return G.bRunning ? SnapshotSize() : 0; }
+RETRO_API bool retro_serialize(void* data, size_t size) { return G.bRunning && SnapshotSave(data, size); }
 RETRO_API bool retro_unserialize(const void* data, size_t size) {
   if (!G.bRunning) return false;
   std::string sWhy;
-  if (RetroSnapshotLoad(data, size, &sWhy)) return true;
+  if (SnapshotLoad(data, size, &sWhy)) return true;
   if (!sWhy.empty()) {
     Log(RETRO_LOG_ERROR, "%s", sWhy.c_str());
     Notify(sWhy);

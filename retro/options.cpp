@@ -227,8 +227,8 @@ void RetroOptionsApply(retro_environment_t Env, std::vector<RetroOption>& Option
         }
       continue;
     }
-    char* pEnd = nullptr;
-    const long n = std::strtol(sz, &pEnd, 10);
-    if (pEnd != sz && !*pEnd && n >= 0 && n <= 255) *o.pSetting = static_cast<u8>(n);
+    // Only a value it offers: a frontend's options file may hold anything.
+    for (const auto& Value : o.Values)
+      if (Value.first == sz) *o.pSetting = static_cast<u8>(std::strtol(sz, nullptr, 10));
   }
 }

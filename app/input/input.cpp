@@ -404,6 +404,28 @@ const char* InputSourceLabel(const InputBinding* b) {
   return InputSourceText(b);
 }
 
+namespace {
+
+// What each number of a source may be: the field's values (a speed also in
+// the eight hex digits it is written with), a joystick and axis that exist.
+struct Range {
+  s64 nMin, nMax;
+  bool Holds(s64 v) const { return v >= nMin && v <= nMax; }
+};
+constexpr Range kByte = {0, 0xFF}, kCode = {0, 0xFFFF}, kJoy = {0, DINP_MAX_JOY - 1}, kAxis = {0, 2},
+                kSigned = {-0x8000, 0x7FFF}, kWidened = {0xFFFF8000, 0xFFFFFFFF};
+
+// Reads a number into the field when the range holds it; false (field untouched) otherwise.
+template <typename T>
+bool ReadField(const char*& p, Range r, T* pField, bool bWidened = false) {
+  const s64 v = ReadNumber(p);
+  if (!r.Holds(v) && !(bWidened && kWidened.Holds(v))) return false;
+  *pField = static_cast<T>(v);
+  return true;
+}
+
+}  // namespace
+
 int InputSourceParse(InputBinding* b, const char* szText) {
   static constexpr const char* kKeywords[] = {"undefined", "constant", "switch", "joyaxis", "slider", "joyslider"};
   static constexpr u8 kSources[] = {SRC_UNDEFINED, SRC_CONSTANT, SRC_SWITCH, SRC_JOYAXIS, SRC_SLIDER, SRC_JOYSLIDER};
@@ -412,36 +434,43 @@ int InputSourceParse(InputBinding* b, const char* szText) {
   while (k < 6 && !StartsWith(p, kKeywords[k])) k++;
   if (k == 6) return 1;
   p += std::strlen(kKeywords[k]);
-  b->nSource = kSources[k];
-  switch (b->nSource) {
-    case SRC_CONSTANT: b->nConstant = static_cast<u8>(ReadNumber(p)); return 0;
-    case SRC_SWITCH: b->nSwitch = static_cast<u16>(ReadNumber(p)); return 0;
-    case SRC_JOYAXIS:
-      b->nJoy = static_cast<u8>(ReadNumber(p));
-      b->nAxis = static_cast<u8>(ReadNumber(p));
-      return 0;
+  // A number out of its range makes the whole source undefined, so that it is
+  // neither some other source nor written back changed.
+  InputBinding t = *b;
+  t.nSource = kSources[k];
+  bool bOk = true;
+  int nResult = 0;
+  switch (t.nSource) {
+    case SRC_CONSTANT: bOk = ReadField(p, kByte, &t.nConstant); break;
+    case SRC_SWITCH: bOk = ReadField(p, kCode, &t.nSwitch); break;
+    case SRC_JOYAXIS: bOk = ReadField(p, kJoy, &t.nJoy) && ReadField(p, kAxis, &t.nAxis); break;
     case SRC_SLIDER:
-      b->nSliderDec = static_cast<u16>(ReadNumber(p));
-      b->nSliderInc = static_cast<u16>(ReadNumber(p));
-      break;
     case SRC_JOYSLIDER:
-      b->nJoy = static_cast<u8>(ReadNumber(p));
-      b->nAxis = static_cast<u8>(ReadNumber(p));
+      bOk = t.nSource == SRC_SLIDER ? ReadField(p, kCode, &t.nSliderDec) && ReadField(p, kCode, &t.nSliderInc)
+                                    : ReadField(p, kJoy, &t.nJoy) && ReadField(p, kAxis, &t.nAxis);
+      t.nSpeed = SPEED_NORMAL;
+      t.nCenter = 0;
+      t.nPosition = POS_CENTRE;
+      p = AppSkipBlanks(p);
+      if (!bOk) break;
+      nResult = 1;
+      if (!StartsWith(p, "speed")) break;
+      p += 5;
+      bOk = ReadField(p, kSigned, &t.nSpeed, true);
+      p = AppSkipBlanks(p);
+      if (!bOk || !StartsWith(p, "center")) break;
+      p += 6;
+      bOk = ReadField(p, kSigned, &t.nCenter);
+      nResult = 0;
       break;
-    default: return 0;
+    default: break;
   }
-  b->nSpeed = SPEED_NORMAL;
-  b->nCenter = 0;
-  b->nPosition = POS_CENTRE;
-  p = AppSkipBlanks(p);
-  if (!StartsWith(p, "speed")) return 1;
-  p += 5;
-  b->nSpeed = static_cast<s16>(ReadNumber(p));
-  p = AppSkipBlanks(p);
-  if (!StartsWith(p, "center")) return 1;
-  p += 6;
-  b->nCenter = static_cast<s16>(ReadNumber(p));
-  return 0;
+  if (!bOk) {
+    b->nSource = SRC_UNDEFINED;
+    return 2;
+  }
+  *b = t;
+  return nResult;
 }
 
 int InputFileLine(const char* szText) {
@@ -460,7 +489,8 @@ int InputFileLine(const char* szText) {
   for (u32 i = 0; i < nInputCount; i++) {
     MorvInputDesc d{};
     if (InputDescInfo(&d, i) || !d.szLabel || strcasecmp(d.szLabel, szLabel) != 0) continue;
-    InputSourceParse(&pInputBinding[i], p);
+    if (InputSourceParse(&pInputBinding[i], p) == 2)
+      std::fprintf(stderr, "quarnel: input \"%s\" %s: out of range, read as undefined\n", d.szLabel, AppSkipBlanks(p));
     return 0;
   }
   return 1;

@@ -60,6 +60,10 @@ int InputFileLine(const char* szText);
 // made: the per-game file must then stay as it is, or the user's mapping is lost.
 int InputFileWrite(std::FILE* f);
 const char* InputSourceText(const InputBinding* pBind);
+// 0, 1 (no keyword: unchanged; a slider without its speed or centre), or 2:
+// a number outside what its field holds (or a joystick or axis that cannot
+// be) makes the binding undefined, its other fields untouched. InputFileLine
+// says so on standard error.
 int InputSourceParse(InputBinding* pBind, const char* szText);
 const char* InputSourceLabel(const InputBinding* pBind);
 // Fetches description i of the running game's inputs; 1 when there is none.

@@ -78,16 +78,19 @@ bool ParseLong(const char* sz, long nMin, long nMax, long* pn) {
   return true;
 }
 
-// FROM[-TO]:LABEL[=VALUE]
+constexpr long kMaxFrames = 1L << 30;
+
+// FROM[-TO]:LABEL[=VALUE]; frame numbers within what --frames takes (strtol
+// holds an overflow at LONG_MAX, which is beyond it).
 bool ParseInput(const char* sz, InputHold* p) {
   char* pEnd = nullptr;
   p->nFrom = std::strtol(sz, &pEnd, 10);
-  if (pEnd == sz || p->nFrom < 0) return false;
+  if (pEnd == sz || p->nFrom < 0 || p->nFrom > kMaxFrames) return false;
   p->nTo = p->nFrom;
   if (*pEnd == '-') {
     const char* q = pEnd + 1;
     p->nTo = std::strtol(q, &pEnd, 10);
-    if (pEnd == q || p->nTo < p->nFrom) return false;
+    if (pEnd == q || p->nTo < p->nFrom || p->nTo > kMaxFrames) return false;
   }
   if (*pEnd != ':') return false;
   std::string s(pEnd + 1);
@@ -138,17 +141,21 @@ int ParseArgs(int argc, char** argv, Options* o) {
       return 0;
     };
     switch (c) {
-      case kRomPath: o->sRomPath = optarg; break;
+      case kRomPath:
+        if (std::strlen(optarg) > APP_ROM_PATH_MAX)
+          return Fail("--rompath is longer than %d characters", APP_ROM_PATH_MAX);
+        o->sRomPath = optarg;
+        break;
       case kGame: o->sGame = optarg; break;
       case kFrames:
-        if (!ParseLong(optarg, 0, 1L << 30, &n)) return Bad(sName.c_str());
+        if (!ParseLong(optarg, 0, kMaxFrames, &n)) return Bad(sName.c_str());
         o->nFrames = n;
         break;
       case kPng:
         if (Path(&o->sPng)) return 1;
         break;
       case kPngEvery:  // K and then DIR
-        if (optind >= argc || !*argv[optind] || !ParseLong(optarg, 1, 1L << 30, &n)) return Bad(sName.c_str());
+        if (optind >= argc || !*argv[optind] || !ParseLong(optarg, 1, kMaxFrames, &n)) return Bad(sName.c_str());
         o->nPngEvery = n;
         o->sPngDir = argv[optind++];
         break;
@@ -257,8 +264,7 @@ u32 PictureCrc(const std::vector<u8>& Pic, int nWidth, int nHeight, int nPitch, 
 }
 
 int Run(const Options& o) {
-  std::snprintf(szAppRomPath, sizeof szAppRomPath, "%s%s", o.sRomPath.c_str(),
-                o.sRomPath.empty() || o.sRomPath.back() == '/' || o.sRomPath.back() == '\\' ? "" : "/");
+  AppRomPathSet(o.sRomPath.c_str());
   if (!FindGame(o.sGame.c_str())) return Fail("unknown game '%s'", o.sGame.c_str());
   std::vector<InputHold> Inputs = o.Inputs;
   if (!BindInputs(Inputs)) return 1;

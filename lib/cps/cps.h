@@ -58,6 +58,32 @@ int CpsAreaScan(int nAction, int* pnMin);
 extern u8 nSf2ceSpeed;       // sf2ce family: 68000 clock in MHz, limited to 32 by the frame
 extern u8 bGhoulsDiagonals;  // ghouls family: P1 up is dropped while left or right is held
 
+// A family's ROM layout: the steps that put its ROMs into the regions, in
+// load order. The game table keeps each family's steps beside its ROM rows;
+// the family's start walks them. A step names its ROM by its row in the
+// family's list; tiles take that row and the three (bytes: seven) after it.
+enum class CpsPut : u8 {
+  Program,         // to CpsRom + nOffset, every nGap-th byte; a failed read fails the start
+  ProgramSwapped,  // the same, then its bytes swapped in pairs (stored in the 68000's order)
+  Tiles,           // CpsLoadTiles(CpsGfx + nOffset, nRom)
+  TilesByte,       // CpsLoadTilesByte(CpsGfx + nOffset, nRom)
+  GfxShift,        // nLength bytes of CpsGfx from nOffset up to nTo, zeros left behind
+  Z80,             // to CpsZRom
+  Samples,         // to CpsAd + nOffset
+};
+struct CpsLoadStep {
+  CpsPut put;
+  u32 nRom;
+  u32 nOffset;
+  u32 nGap = 1;
+  u32 nTo = 0, nLength = 0;
+};
+struct CpsLayout {
+  const CpsLoadStep* pStep;
+  u32 nCount;
+};
+extern const CpsLayout CpsSf2ceLayout, CpsSf2Layout, CpsGhoulsLayout, CpsMegamanLayout, CpsFfightLayout;
+
 // Family entry points (megaman's frame is CpsFrame itself, ffight's Sf2Frame).
 int Sf2ceInit();
 int Sf2ceExit();

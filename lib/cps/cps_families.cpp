@@ -14,93 +14,75 @@ struct Board {
   int nIrqPeriod;  // 0: the default period
   u8 Dip[3];
   int (*SoundKind)(int);
+  const CpsLayout& Load;
 };
 
-constexpr Board kSf2ceBoard = {0x180000, 0x600000, 0x10000, 0x40000, 0x400000, 0, {}, 245, {0x00, 0x03, 0x60}, Sf2SoundKind};
-constexpr Board kSf2Board = {0x100000, 0x600000, 0x10000, 0x40000, 0x400000, 0x54, {8, 0x10, 2}, 245, {0x00, 0x03, 0x60}, Sf2SoundKind};
-constexpr Board kGhoulsBoard = {0x100000, 0x300000, 0x10000, 0, 0x80000, 0, {}, 0, {0, 0, 0}, GhoulsSoundKind};
-constexpr Board kMegamanBoard = {0x180000, 0x800000, 0x20000, 0x40000, 0, 0, {}, 0, {0, 0, 0}, MegamanSoundKind};
-constexpr Board kFfightBoard = {0x100000, 0x200000, 0x10000, 0x40000, 0, 0x6E, {}, 245, {0x00, 0x03, 0x60}, FfightSoundKind};
+constexpr Board kSf2ceBoard = {.nRomLen = 0x180000, .nGfxLen = 0x600000, .nZRomLen = 0x10000, .nAdLen = 0x40000,
+                               .nGfxScroll = 0x400000, .nLcReg = 0, .LayEn = {}, .nIrqPeriod = 245,
+                               .Dip = {0x00, 0x03, 0x60}, .SoundKind = Sf2SoundKind, .Load = CpsSf2ceLayout};
+constexpr Board kSf2Board = {.nRomLen = 0x100000, .nGfxLen = 0x600000, .nZRomLen = 0x10000, .nAdLen = 0x40000,
+                             .nGfxScroll = 0x400000, .nLcReg = 0x54, .LayEn = {8, 0x10, 2}, .nIrqPeriod = 245,
+                             .Dip = {0x00, 0x03, 0x60}, .SoundKind = Sf2SoundKind, .Load = CpsSf2Layout};
+constexpr Board kGhoulsBoard = {.nRomLen = 0x100000, .nGfxLen = 0x300000, .nZRomLen = 0x10000, .nAdLen = 0,
+                                .nGfxScroll = 0x80000, .nLcReg = 0, .LayEn = {}, .nIrqPeriod = 0, .Dip = {0, 0, 0},
+                                .SoundKind = GhoulsSoundKind, .Load = CpsGhoulsLayout};
+constexpr Board kMegamanBoard = {.nRomLen = 0x180000, .nGfxLen = 0x800000, .nZRomLen = 0x20000, .nAdLen = 0x40000,
+                                 .nGfxScroll = 0, .nLcReg = 0, .LayEn = {}, .nIrqPeriod = 0, .Dip = {0, 0, 0},
+                                 .SoundKind = MegamanSoundKind, .Load = CpsMegamanLayout};
+constexpr Board kFfightBoard = {.nRomLen = 0x100000, .nGfxLen = 0x200000, .nZRomLen = 0x10000, .nAdLen = 0x40000,
+                                .nGfxScroll = 0, .nLcReg = 0x6E, .LayEn = {}, .nIrqPeriod = 245,
+                                .Dip = {0x00, 0x03, 0x60}, .SoundKind = FfightSoundKind, .Load = CpsFfightLayout};
 
-// Program ROMs fail the start; graphics and sound ROMs that cannot be read
-// leave zeros.
-int LoadContiguous(int nFirst, int nCount) {
-  for (int i = 0; i < nCount; ++i) {
-    if (MorvRomRead(CpsRom + i * 0x80000, nFirst + i, 1)) return 1;
+// Whether a ROM put at nOffset, every nGap-th byte, ends inside a region of
+// nRegion bytes.
+bool Fits(const CpsLoadStep& s, int nRegion) {
+  MorvRomDesc d{};
+  if (MorvDrvRomInfo(&d, s.nRom) || d.nLength == 0) return true;  // nothing is written
+  return s.nOffset + static_cast<u64>(d.nLength - 1) * s.nGap < static_cast<u64>(nRegion);
+}
+
+// Walks a family's layout. Program ROMs fail the start; graphics and sound
+// ROMs that cannot be read leave zeros. A step that would write past its
+// region is not carried out (a program step fails the start).
+int LoadLayout(const CpsLayout& l) {
+  for (u32 i = 0; i < l.nCount; ++i) {
+    const CpsLoadStep& s = l.pStep[i];
+    const int nRom = static_cast<int>(s.nRom);
+    switch (s.put) {
+      case CpsPut::Program:
+      case CpsPut::ProgramSwapped: {
+        if (!Fits(s, nCpsRomLen) || MorvRomRead(CpsRom + s.nOffset, nRom, static_cast<int>(s.nGap))) return 1;
+        MorvRomDesc d{};
+        if (s.put == CpsPut::ProgramSwapped && MorvDrvRomInfo(&d, s.nRom) == 0)
+          MorvSwapWordBytes(CpsRom + s.nOffset, static_cast<int>(d.nLength));
+        break;
+      }
+      case CpsPut::Tiles: CpsLoadTiles(CpsGfx + s.nOffset, nRom); break;  // both bounded by the store
+      case CpsPut::TilesByte: CpsLoadTilesByte(CpsGfx + s.nOffset, nRom); break;
+      case CpsPut::GfxShift:
+        if (s.nOffset > s.nTo || s.nTo + static_cast<u64>(s.nLength) > static_cast<u64>(nCpsGfxLen)) break;
+        std::memmove(CpsGfx + s.nTo, CpsGfx + s.nOffset, s.nLength);
+        std::memset(CpsGfx + s.nOffset, 0, s.nTo - s.nOffset);
+        break;
+      case CpsPut::Z80:
+        if (Fits(s, nCpsZRomLen)) MorvRomRead(CpsZRom, nRom, 1);
+        break;
+      case CpsPut::Samples:
+        if (Fits(s, nCpsAdLen)) MorvRomRead(CpsAd + s.nOffset, nRom, 1);
+        break;
+    }
   }
   return 0;
 }
 
-// Four 128 KB ROMs, even and odd 68000 bytes of two 256 KB halves, then one
-// 512 KB ROM (ghouls and ffight).
-int LoadSplitProgram() {
-  const int at[4] = {1, 0, 0x40001, 0x40000};
-  for (int i = 0; i < 4; ++i) {
-    if (MorvRomRead(CpsRom + at[i], i, 2)) return 1;
-  }
-  return MorvRomRead(CpsRom + 0x80000, 4, 1);
-}
-
-void LoadSound(int nZ80, int nSamples) {
-  MorvRomRead(CpsZRom, nZ80, 1);
-  if (nSamples >= 0) {
-    MorvRomRead(CpsAd, nSamples, 1);
-    MorvRomRead(CpsAd + 0x20000, nSamples + 1, 1);
-  }
-}
-
-int LoadSf2ce() {
-  if (LoadContiguous(0, 3)) return 1;
-  for (int k = 0; k < 3; ++k) CpsLoadTiles(CpsGfx + k * 0x200000, 3 + 4 * k);
-  LoadSound(15, 16);
-  return 0;
-}
-
-int LoadSf2() {
-  // Eight 128 KB ROMs in pairs: ROM 2k the 68000's even bytes, 2k + 1 the odd.
-  for (int i = 0; i < 8; ++i) {
-    if (MorvRomRead(CpsRom + (i / 2) * 0x40000 + ((i & 1) ^ 1), i, 2)) return 1;
-  }
-  for (int k = 0; k < 3; ++k) CpsLoadTiles(CpsGfx + k * 0x200000, 8 + 4 * k);
-  LoadSound(20, 21);
-  return 0;
-}
-
-int LoadGhouls() {
-  if (LoadSplitProgram()) return 1;
-  MorvSwapWordBytes(CpsRom + 0x80000, 0x80000);  // stored in the 68000's byte order
-  CpsLoadTiles(CpsGfx, 5);
-  CpsLoadTilesByte(CpsGfx + 0x200000, 9);
-  // The first quarter of ROMs 5-8 stays at 0; ROMs 17-24 go in after it.
-  std::memmove(CpsGfx + 0x100000, CpsGfx + 0x80000, 0x200000);
-  std::memset(CpsGfx + 0x80000, 0, 0x80000);
-  CpsLoadTilesByte(CpsGfx + 0x80000, 17);
-  LoadSound(25, -1);
-  return 0;
-}
-
-int LoadMegaman() {
-  if (LoadContiguous(0, 3)) return 1;  // entry 3 is an empty row
-  for (int k = 0; k < 4; ++k) CpsLoadTiles(CpsGfx + k * 0x200000, 4 + 4 * k);
-  LoadSound(20, 21);  // a 128 KB Z80 program, banked by the sound board
-  return 0;
-}
-
-int LoadFfight() {
-  if (LoadSplitProgram()) return 1;
-  CpsLoadTiles(CpsGfx, 5);
-  LoadSound(9, 10);
-  return 0;
-}
-
-int StartBoard(const Board& b, int (*Load)()) {
+int StartBoard(const Board& b) {
   nCpsBoard = 1;
   nCpsRomLen = b.nRomLen;
   nCpsGfxLen = b.nGfxLen;
   nCpsZRomLen = b.nZRomLen;
   nCpsAdLen = b.nAdLen;
   if (CpsInit()) return 1;
-  if (Load()) return 1;
+  if (LoadLayout(b.Load)) return 1;
   if (b.nLcReg) nCpsLcReg = b.nLcReg;
   if (b.LayEn[0]) std::memcpy(CpsLayEn, b.LayEn, sizeof CpsLayEn);
   nCpsGfxScroll = b.nGfxScroll;
@@ -126,11 +108,11 @@ int StopBoard() {
 
 }  // namespace
 
-int Sf2ceInit() { return StartBoard(kSf2ceBoard, LoadSf2ce); }
-int Sf2Init() { return StartBoard(kSf2Board, LoadSf2); }
-int GhoulsInit() { return StartBoard(kGhoulsBoard, LoadGhouls); }
-int MegamanInit() { return StartBoard(kMegamanBoard, LoadMegaman); }
-int FfightInit() { return StartBoard(kFfightBoard, LoadFfight); }
+int Sf2ceInit() { return StartBoard(kSf2ceBoard); }
+int Sf2Init() { return StartBoard(kSf2Board); }
+int GhoulsInit() { return StartBoard(kGhoulsBoard); }
+int MegamanInit() { return StartBoard(kMegamanBoard); }
+int FfightInit() { return StartBoard(kFfightBoard); }
 
 int Sf2ceExit() { return StopBoard(); }
 int Sf2Exit() { return StopBoard(); }

@@ -32,6 +32,40 @@ struct RomDiff {
   u32 nCrc32;
 };
 
+// A family's load steps, each naming its ROM in the family's list; a name
+// that is not there, or a ROM of another kind, does not compile.
+template <const auto& List>
+struct Rows {
+  static consteval u32 Row(std::string_view sName, u32 nKind, u32 nCount = 1) {
+    for (u32 i = 0; i < std::size(List); ++i) {
+      if (sName != List[i].szName) continue;
+      for (u32 k = i; k < i + nCount; ++k)
+        if (k >= std::size(List) || !(List[k].nKind & nKind)) throw "a ROM of another kind";
+      return i;
+    }
+    throw "no ROM of that name";
+  }
+  static consteval CpsLoadStep Program(std::string_view s, u32 nAt, u32 nGap = 1) {
+    return {.put = CpsPut::Program, .nRom = Row(s, E), .nOffset = nAt, .nGap = nGap};
+  }
+  static consteval CpsLoadStep ProgramSwapped(std::string_view s, u32 nAt) {
+    return {.put = CpsPut::ProgramSwapped, .nRom = Row(s, E), .nOffset = nAt};
+  }
+  static consteval CpsLoadStep Tiles(std::string_view s, u32 nAt) {
+    return {.put = CpsPut::Tiles, .nRom = Row(s, G, 4), .nOffset = nAt};
+  }
+  static consteval CpsLoadStep TilesByte(std::string_view s, u32 nAt) {
+    return {.put = CpsPut::TilesByte, .nRom = Row(s, G, 8), .nOffset = nAt};
+  }
+  static consteval CpsLoadStep Z80(std::string_view s) { return {.put = CpsPut::Z80, .nRom = Row(s, S), .nOffset = 0}; }
+  static consteval CpsLoadStep Samples(std::string_view s, u32 nAt) {
+    return {.put = CpsPut::Samples, .nRom = Row(s, S), .nOffset = nAt};
+  }
+};
+constexpr CpsLoadStep GfxShift(u32 nFrom, u32 nTo, u32 nLength) {
+  return {.put = CpsPut::GfxShift, .nRom = 0, .nOffset = nFrom, .nTo = nTo, .nLength = nLength};
+}
+
 constexpr RomRow kSf2ceRoms[] = {
     {"23", 0x80000, 0x3F846B74, E}, {"22", 0x80000, 0x99F1CCA4, E}, {"21", 0x80000, 0x925A7877, E},
     {"01", 0x80000, 0x03B0D852, G}, {"03", 0x80000, 0x840289EC, G}, {"02", 0x80000, 0xCDB5F027, G},
@@ -39,6 +73,13 @@ constexpr RomRow kSf2ceRoms[] = {
     {"06", 0x80000, 0x21E3F87D, G}, {"08", 0x80000, 0xBEFC47DF, G}, {"10", 0x80000, 0x960687D5, G},
     {"12", 0x80000, 0x978ECD18, G}, {"11", 0x80000, 0xD6EC9A0A, G}, {"13", 0x80000, 0xED2C67F6, G},
     {"09", 0x10000, 0x08F6B60E, S}, {"18", 0x20000, 0x7F162009, S}, {"19", 0x20000, 0xBEADE53F, S},
+};
+using Sf2ce = Rows<kSf2ceRoms>;
+constexpr CpsLoadStep kSf2ceLoad[] = {
+    // The program in host word order already.
+    Sf2ce::Program("23", 0x000000), Sf2ce::Program("22", 0x080000), Sf2ce::Program("21", 0x100000),
+    Sf2ce::Tiles("01", 0x000000), Sf2ce::Tiles("05", 0x200000), Sf2ce::Tiles("10", 0x400000),
+    Sf2ce::Z80("09"), Sf2ce::Samples("18", 0x00000), Sf2ce::Samples("19", 0x20000),
 };
 
 constexpr RomRow kSf2Roms[] = {
@@ -50,6 +91,15 @@ constexpr RomRow kSf2Roms[] = {
     {"14", 0x80000, 0x14B84312, G}, {"16", 0x80000, 0x5E9CD89A, G}, {"25", 0x80000, 0x994BFA58, G},
     {"27", 0x80000, 0x3E66AD9D, G}, {"24", 0x80000, 0xC1BEFAA8, G}, {"26", 0x80000, 0x0627C831, G},
     {"09", 0x10000, 0xA4823A1B, S}, {"18", 0x20000, 0x7F162009, S}, {"19", 0x20000, 0xBEADE53F, S},
+};
+using Sf2 = Rows<kSf2Roms>;
+constexpr CpsLoadStep kSf2Load[] = {
+    // Byte-wide pairs: the first ROM of each the 68000's even bytes (odd host bytes).
+    Sf2::Program("30", 0x00001, 2), Sf2::Program("37", 0x00000, 2), Sf2::Program("31", 0x40001, 2),
+    Sf2::Program("38", 0x40000, 2), Sf2::Program("28", 0x80001, 2), Sf2::Program("35", 0x80000, 2),
+    Sf2::Program("29", 0xC0001, 2), Sf2::Program("36", 0xC0000, 2),
+    Sf2::Tiles("06", 0x000000), Sf2::Tiles("15", 0x200000), Sf2::Tiles("25", 0x400000),
+    Sf2::Z80("09"), Sf2::Samples("18", 0x00000), Sf2::Samples("19", 0x20000),
 };
 
 constexpr RomRow kGhoulsRoms[] = {
@@ -68,11 +118,22 @@ constexpr RomRow kGhoulsRoms[] = {
     {"ghl16.bin", 0x10000, 0xF187BA1C, G}, {"ghl25.bin", 0x10000, 0x29F79C78, G},
     {"ghl26.bin", 0x10000, 0x3692F6E5, S},
 };
+using Ghouls = Rows<kGhoulsRoms>;
+constexpr CpsLoadStep kGhoulsLoad[] = {
+    Ghouls::Program("ghl29.bin", 0x00001, 2), Ghouls::Program("ghl30.bin", 0x00000, 2),
+    Ghouls::Program("ghl27.bin", 0x40001, 2), Ghouls::Program("ghl28.bin", 0x40000, 2),
+    Ghouls::ProgramSwapped("ghl17.bin", 0x80000),
+    // ghl5-ghl8 fill 0-0x1FFFFF and the first eight 8-bit ROMs the 0x80000 bytes
+    // after; all but the first 0x80000 bytes then move up for the second eight.
+    Ghouls::Tiles("ghl5.bin", 0x000000), Ghouls::TilesByte("ghl09.bin", 0x200000), GfxShift(0x80000, 0x100000, 0x200000),
+    Ghouls::TilesByte("ghl10.bin", 0x080000),
+    Ghouls::Z80("ghl26.bin"),
+};
 
 constexpr RomRow kMegamanRoms[] = {
     {"rcma_23b.rom", 0x80000, 0x61E4A397, E}, {"rcma_22b.rom", 0x80000, 0x708268C4, E},
     {"rcma_21a.rom", 0x80000, 0x4376EA95, E},
-    {"", 0, 0, 0},  // empty row: keeps the following indexes
+    {"", 0, 0, 0},  // an empty entry of the list, which nothing loads
     {"rcm_01.rom", 0x80000, 0x6ECDF13F, G}, {"rcm_02.rom", 0x80000, 0x944D4F0F, G},
     {"rcm_03.rom", 0x80000, 0x36F3073C, G}, {"rcm_04.rom", 0x80000, 0x54E622FF, G},
     {"rcm_05.rom", 0x80000, 0x5DD131FD, G}, {"rcm_06.rom", 0x80000, 0xF0FAF813, G},
@@ -84,6 +145,15 @@ constexpr RomRow kMegamanRoms[] = {
     {"rcm_09.rom", 0x20000, 0x9632D6EF, S}, {"rcm_18.rom", 0x20000, 0x80F1F8AA, S},
     {"rcm_19.rom", 0x20000, 0xF257DBE1, S},
 };
+using Megaman = Rows<kMegamanRoms>;
+constexpr CpsLoadStep kMegamanLoad[] = {
+    Megaman::Program("rcma_23b.rom", 0x000000), Megaman::Program("rcma_22b.rom", 0x080000),
+    Megaman::Program("rcma_21a.rom", 0x100000),
+    Megaman::Tiles("rcm_01.rom", 0x000000), Megaman::Tiles("rcm_05.rom", 0x200000),
+    Megaman::Tiles("rcm_10.rom", 0x400000), Megaman::Tiles("rcm_14.rom", 0x600000),
+    // 128 KB, banked by the sound board.
+    Megaman::Z80("rcm_09.rom"), Megaman::Samples("rcm_18.rom", 0x00000), Megaman::Samples("rcm_19.rom", 0x20000),
+};
 
 constexpr RomRow kFfightRoms[] = {
     {"ff30-36.bin", 0x20000, 0xF9A5CE83, E},  {"ff35-42.bin", 0x20000, 0x65F11215, E},
@@ -93,6 +163,14 @@ constexpr RomRow kFfightRoms[] = {
     {"ff01-01m.bin", 0x80000, 0x0B605E44, G}, {"ff03-03m.bin", 0x80000, 0x52291CD2, G},
     {"ff09-09.bin", 0x10000, 0xB8367EB5, S},  {"ff18-18.bin", 0x20000, 0x375C66E7, S},
     {"ff19-19.bin", 0x20000, 0x1EF137F9, S},
+};
+using Ffight = Rows<kFfightRoms>;
+constexpr CpsLoadStep kFfightLoad[] = {
+    Ffight::Program("ff30-36.bin", 0x00001, 2), Ffight::Program("ff35-42.bin", 0x00000, 2),
+    Ffight::Program("ff31-37.bin", 0x40001, 2), Ffight::Program("ff36-43.bin", 0x40000, 2),
+    Ffight::Program("ff32-32m.bin", 0x80000),
+    Ffight::Tiles("ff05-05m.bin", 0x000000),
+    Ffight::Z80("ff09-09.bin"), Ffight::Samples("ff18-18.bin", 0x00000), Ffight::Samples("ff19-19.bin", 0x20000),
 };
 
 // Differences, applied in order over the family list (later rows win).
@@ -386,6 +464,12 @@ constexpr CodeRange kMegamanMusic[] = {{0x01, 0x1E}};
 constexpr CodeRange kFfightMusic[] = {{0x40, 0x57}, {0xA0, 0xB7}};
 
 }  // namespace
+
+const CpsLayout CpsSf2ceLayout = {.pStep = kSf2ceLoad, .nCount = std::size(kSf2ceLoad)};
+const CpsLayout CpsSf2Layout = {.pStep = kSf2Load, .nCount = std::size(kSf2Load)};
+const CpsLayout CpsGhoulsLayout = {.pStep = kGhoulsLoad, .nCount = std::size(kGhoulsLoad)};
+const CpsLayout CpsMegamanLayout = {.pStep = kMegamanLoad, .nCount = std::size(kMegamanLoad)};
+const CpsLayout CpsFfightLayout = {.pStep = kFfightLoad, .nCount = std::size(kFfightLoad)};
 
 // Tests may swap an entry for a test double; nothing else writes the table.
 const MorvDriverEntry* pMorvDriver[MORV_DRIVER_COUNT] = {

@@ -88,6 +88,29 @@ TEST_F(InputFile, UserLinesAreRead) {
   EXPECT_EQ(std::string(InputSourceText(Find("P1 Coin"))), "switch 0x06");
 }
 
+// A source out of its range is read as undefined (the default), said on
+// standard error, and written back as "undefined", not as some other source.
+TEST_F(InputFile, SourcesOutOfRangeReadAsUndefined) {
+  WriteFile("cfg/ffight.ini",
+            "input \"P1 Up\" joyaxis 99 99\n"
+            "input \"P1 Down\" switch 0x99999999999\n"
+            "input \"P1 Left\" joyslider 0 0 speed 0x700 center 99999\n"
+            "input \"P1 Right\" switch 0xcd\n");
+  testing::internal::CaptureStderr();
+  Start();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quarnel: input \"P1 Up\" joyaxis 99 99: out of range, read as undefined\n"
+            "quarnel: input \"P1 Down\" switch 0x99999999999: out of range, read as undefined\n"
+            "quarnel: input \"P1 Left\" joyslider 0 0 speed 0x700 center 99999: out of range, read as undefined\n");
+  EXPECT_EQ(std::string(InputSourceText(Find("P1 Up"))), "switch 0xc8");  // the defaults
+  EXPECT_EQ(std::string(InputSourceText(Find("P1 Down"))), "switch 0xd0");
+  EXPECT_EQ(std::string(InputSourceText(Find("P1 Right"))), "switch 0xcd");
+  ASSERT_EQ(GameConfigWrite(), 0);
+  const std::string sFile = ReadFile("cfg/ffight.ini");
+  EXPECT_NE(sFile.find("input \"P1 Left\"          switch 0xcb\n"), std::string::npos) << sFile;
+  EXPECT_EQ(sFile.find("99"), std::string::npos) << sFile;
+}
+
 TEST_F(InputFile, RefusedWriteKeepsTheOldFile) {
   WriteFile("cfg/ffight.ini", "input \"P1 Up\" switch 0x2c\n");
   AppInputFileWrite = [](FILE*) { return 1; };  // as when the bindings could not be made

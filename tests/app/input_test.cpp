@@ -287,17 +287,15 @@ TEST_F(Input, SourceParse) {
   struct Case { const char* szText; int nResult; const char* szWant; };
   const Case cases[] = {
       {"undefined", 0, "undefined"},
-      {" \t constant 0x1ff", 0, "constant 0xff"},  // truncated to the field
+      {" \t constant 0xff", 0, "constant 0xff"},
       {"constant", 0, "constant 0x00"},           // a missing number reads 0
       {"constant zz", 0, "constant 0x00"},
       {"switch 010", 0, "switch 0x08"},           // octal
       {"switch 44", 0, "switch 0x2c"},
-      {"switch -1", 0, "switch 0xffff"},
-      {"switch 0x12345", 0, "switch 0x2345"},
-      {"switch 99999999999", 0, "switch 0xe7ff"},  // read at 64 bits, then truncated
+      {"switch 0xffff", 0, "switch 0xffff"},
       {"switch0x2c", 0, "switch 0x2c"},
       {"joyaxis 1 2", 0, "joyaxis 1 2"},
-      {"joyaxis 257", 0, "joyaxis 1 0"},
+      {"joyaxis 63 0", 0, "joyaxis 63 0"},
       {"slider 0xcb 0xcd", 1, "slider 0xcb 0xcd speed 0x700 center 0"},
       {"slider 0xcb 0xcd speed 0xe00", 1, "slider 0xcb 0xcd speed 0xe00 center 0"},
       {"slider 0xcb 0xcd speed 0xe00 center 10", 0, "slider 0xcb 0xcd speed 0xe00 center 10"},
@@ -305,6 +303,23 @@ TEST_F(Input, SourceParse) {
       {"slider 0xcb 0xcd center 10", 1, "slider 0xcb 0xcd speed 0x700 center 0"},
       {"joyslider 1 2 speed 0x300 center 4", 0, "joyslider 1 2 speed 0x300 center 4"},
       {"joyslider 1 2", 1, "joyslider 1 2 speed 0x700 center 0"},
+      // A number its field cannot hold (nor a joystick or axis that cannot be): undefined.
+      {" \t constant 0x1ff", 2, "undefined"},
+      {"constant -1", 2, "undefined"},
+      {"switch -1", 2, "undefined"},
+      {"switch 0x12345", 2, "undefined"},
+      {"switch 0x99999999999", 2, "undefined"},
+      {"switch 99999999999999999999", 2, "undefined"},  // beyond 64 bits
+      {"joyaxis 99 99", 2, "undefined"},
+      {"joyaxis 64 0", 2, "undefined"},
+      {"joyaxis 1 3", 2, "undefined"},
+      {"joyaxis 257", 2, "undefined"},
+      {"slider 0xcb 0x10000 speed 0x700 center 0", 2, "undefined"},
+      {"slider 0xcb 0xcd speed 0x8000 center 0", 2, "undefined"},
+      {"slider 0xcb 0xcd speed 0xffff7fff center 0", 2, "undefined"},
+      {"slider 0xcb 0xcd speed -5 center 0", 0, "slider 0xcb 0xcd speed 0xfffffffb center 0"},  // as written
+      {"joyslider 1 1 speed 0x700 center 99999", 2, "undefined"},
+      {"joyslider 1 9 speed 0x700 center 0", 2, "undefined"},
       {"Switch 0x2c", 1, "constant 0x05"},  // keywords are case-sensitive; binding unchanged
       {"", 1, "constant 0x05"},
       {"unknown", 1, "constant 0x05"},

@@ -37,7 +37,7 @@ TEST(QuarnelRun, EmptyRomFolderFailsWithTheRomCheckMessages) {
 }
 
 TEST(QuarnelRun, BadCommandLines) {
-  struct Case { const char* szArgs; const char* szMessage; };
+  struct Case { std::string sArgs; const char* szMessage; };
   const Case cases[] = {
       {"", "error: --game is required\n"},
       {"--game nosuch", "error: unknown game 'nosuch'\n"},
@@ -62,12 +62,18 @@ TEST(QuarnelRun, BadCommandLines) {
        "error: bad --input '0:P1 Coin=999999999999' (FROM[-TO]:LABEL[=VALUE])\n"},
       {"--game ffight --input '0:P1 Coin=256'", "error: bad --input '0:P1 Coin=256' (FROM[-TO]:LABEL[=VALUE])\n"},
       {"--game ffight --input '0:P1 Coin=-1'", "error: bad --input '0:P1 Coin=-1' (FROM[-TO]:LABEL[=VALUE])\n"},
+      // Frame numbers are bounded like --frames (2^30), an overflow too.
+      {"--game ffight --input '99999999999999999999:P1 Coin'",
+       "error: bad --input '99999999999999999999:P1 Coin' (FROM[-TO]:LABEL[=VALUE])\n"},
+      {"--game ffight --input '0-1073741825:P1 Coin'",
+       "error: bad --input '0-1073741825:P1 Coin' (FROM[-TO]:LABEL[=VALUE])\n"},
+      {"--game ffight --rompath " + std::string(255, 'r'), "error: --rompath is longer than 254 characters\n"},
   };
   for (const Case& c : cases) {
-    const Result r = RunTool(c.szArgs);
-    EXPECT_EQ(r.nStatus, 1) << c.szArgs;
+    const Result r = RunTool(c.sArgs);
+    EXPECT_EQ(r.nStatus, 1) << c.sArgs;
     const std::string sTail = r.sOut.substr(r.sOut.rfind("error: "));
-    EXPECT_EQ(sTail, c.szMessage) << c.szArgs;
+    EXPECT_EQ(sTail, c.szMessage) << c.sArgs;
   }
 }
 

@@ -221,6 +221,9 @@ TEST_F(RetroCore, BadStatesAreRefusedAndLeaveTheMachineAlone) {
   Bad.push_back({});
   Bad.push_back(std::vector<std::uint8_t>(Good.begin(), Good.end() - 1));  // short
   Bad.push_back(std::vector<std::uint8_t>(Good.begin(), Good.begin() + 32));
+  std::vector<std::uint8_t> Longer = Good;  // a good state with bytes after it
+  Longer.resize(Good.size() + 100, 0xEE);
+  Bad.push_back(Longer);
   std::vector<std::uint8_t> Garbage(Good.size());
   for (size_t k = 0; k < Garbage.size(); k++) Garbage[k] = static_cast<std::uint8_t>((k * 2654435761u) >> 13);
   Bad.push_back(Garbage);
@@ -233,10 +236,7 @@ TEST_F(RetroCore, BadStatesAreRefusedAndLeaveTheMachineAlone) {
     EXPECT_FALSE(f.Unserialize(v)) << "state of " << v.size() << " bytes";
     EXPECT_EQ(f.Serialize(), Good) << "state of " << v.size() << " bytes";
   }
-  // A longer buffer with a good state at its start is a good state.
-  std::vector<std::uint8_t> Longer = Good;
-  Longer.resize(Good.size() + 100, 0xEE);
-  EXPECT_TRUE(f.Unserialize(Longer));
+  EXPECT_TRUE(f.Unserialize(Good));
 }
 
 TEST_F(RetroCore, AStateOfAnotherVersionIsRefusedWithAMessage) {

@@ -162,10 +162,13 @@ TEST_F(RetroParts, SettingsBecomeOptionsWithTheirDefaults) {
   RetroOptionsApply(Env, v);
   EXPECT_EQ(nSf2ceSpeed, 12);
   EXPECT_EQ(nMorvSoundChoice, 1);
-  gValues = {{"quarnel_sf2ce_cpu_speed_mhz", "300"}, {"quarnel_sound_codes", "7"}};  // not offered: ignored
-  RetroOptionsApply(Env, v);
-  EXPECT_EQ(nSf2ceSpeed, 12);
-  EXPECT_EQ(nMorvSoundChoice, 1);
+  // Values it does not offer (1 to 32 MHz; sound codes 0 to 3) are ignored.
+  for (const char* szSpeed : {"300", "0", "255", "33", "012", "x"}) {
+    gValues = {{"quarnel_sf2ce_cpu_speed_mhz", szSpeed}, {"quarnel_sound_codes", "7"}};
+    RetroOptionsApply(Env, v);
+    EXPECT_EQ(nSf2ceSpeed, 12) << szSpeed;
+    EXPECT_EQ(nMorvSoundChoice, 1);
+  }
   nSf2ceSpeed = nSpeed;
   nMorvSoundChoice = 3;
 }

@@ -128,6 +128,36 @@ TEST_F(Games, GraphicsLayouts) {
   MorvDrvStop();
 }
 
+// Every byte a family loads, as a checksum of each region of the board.
+// The values were taken from the loaders as they first were, one family at a
+// time; a layout step out of place changes one of them.
+TEST_F(Games, EveryLoadedByteOfEachFamily) {
+  const auto Sum = [](const u8* p, int n) {
+    u64 h = 0xCBF29CE484222325u;  // FNV-1a
+    for (int k = 0; k < n; ++k) h = (h ^ p[k]) * 0x100000001B3u;
+    return h;
+  };
+  struct Case {
+    const char* szGame;
+    u64 nRom, nGfx, nZRom, nAd;
+  };
+  const Case cases[] = {
+      {"sf2ce", 0xDAF0D5C06A1A4A0Du, 0x8B4FFDB16F17CFFAu, 0x9DEBD7675C5F7450u, 0x8457B41376A8D699u},
+      {"sf2", 0xA24CFC792160E260u, 0x70E63EF11006DECAu, 0xAFFD9EA86CFB48C0u, 0xE457CE0B3791A4F8u},
+      {"ghouls", 0x2076724DAE3FB95Bu, 0x541F082706F86BEDu, 0xC8B8B6C2A188F29Au, 0xCBF29CE484222325u},
+      {"megaman", 0xDAF0D5C06A1A4A0Du, 0xFCF4A9D3C204F4D4u, 0x7B52F91EF1C1C310u, 0xE457CE0B3791A4F8u},
+      {"ffight", 0x6DAB812F4EB9020Du, 0xA4364A1A76DB602Bu, 0x7306668F3E04D46Cu, 0xFCA922FFE5207686u},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Start(c.szGame), 0) << c.szGame;
+    EXPECT_EQ(Sum(CpsRom, nCpsRomLen), c.nRom) << c.szGame;
+    EXPECT_EQ(Sum(CpsGfx, nCpsGfxLen), c.nGfx) << c.szGame;
+    EXPECT_EQ(Sum(CpsZRom, nCpsZRomLen), c.nZRom) << c.szGame;
+    EXPECT_EQ(Sum(CpsAd, nCpsAdLen), c.nAd) << c.szGame;
+    MorvDrvStop();
+  }
+}
+
 TEST_F(Games, BoardValuesPerFamily) {
   struct Case {
     const char* szGame;
