@@ -20,6 +20,7 @@
 #include "common/config.h"
 #include "common/host.h"
 #include "common/romcheck.h"
+#include "common/snapshot.h"
 #include "scrn.h"
 #include "common/state.h"
 #include "video/vid.h"
@@ -32,6 +33,7 @@ u32 tAppNext = 0;
 int nAppRemainder = 0;
 static int nPollCount = 0;
 static bool bStarting = false;
+bool bAppSaidNoSound = false;
 static bool bAppDeviceClock = false;  // the last step was paced by the sound device
 // Frames emulated and when the first and the last ran, for --fps.
 static u64 nAppFrames = 0;
@@ -130,7 +132,7 @@ static void Usage() {
       "Usage: quarnel [--rompath DIR] [--game SHORTNAME] [--folder DIR]\n"
       "  --rompath DIR      folder of the game zips (the setting szAppRomPath)\n"
       "  --game SHORTNAME   start that game at once, e.g. ffight\n"
-      "  --fps              at the end, print the frames run and the frame rate\n"
+      "  --fps              at the end, print the frames run, the frame rate and the sound lag\n"
       "  --folder DIR       keep cfg/, roms/ and state/ in DIR (made when missing)\n"
       "Settings live in cfg/quarnel.ini in the program's folder when it is started\n"
       "through a path (such as build/quarnel), else in the working folder.\n");
@@ -202,7 +204,28 @@ int AppInit() {
     nMorvSampleRate = nDSoundSamRate;
     nMorvSamplesPerFrame = nDSoundSegLen;
   }
+  // No sound device (sound not turned off): said once, and the clock paces.
+  if (!bAppSaidNoSound && ((nDSoundSegCount > 0 && !bDSoundOkay) || bDSoundSilentDevice)) {
+    bAppSaidNoSound = true;
+    std::fprintf(stderr, "quarnel: no sound device: running silent\n");
+    AppNotice("No sound device: running silent");
+  }
   return 0;
+}
+
+int AppSoundRestart() {
+  const bool bWasPlaying = bDSoundPlaying;
+  DSoundStop();
+  pMorvSampleOut = nullptr;
+  nMorvSampleRate = 0;
+  DSoundInit();
+  if (bDSoundOkay) {
+    nMorvSampleRate = nDSoundSamRate;
+    nMorvSamplesPerFrame = nDSoundSegLen;
+  }
+  if (bWasPlaying) DSoundPlay();
+  if (!bDSoundPlaying) AppPaceReset();
+  return bDSoundOkay ? 0 : 1;
 }
 
 int AppExit() {
@@ -327,6 +350,7 @@ int AppEntry(int argc, char** argv) {
     }
     AppMainLoop();
   }
+  const double fSoundLag = DSoundLagMs();  // before the sound output goes
   AppStopGame();
   WriteSettings(true);  // while the window can still show why it failed
   AppExit();
@@ -337,8 +361,31 @@ int AppEntry(int argc, char** argv) {
     const double fSeconds = (tAppLastFrame - tAppFirstFrame) / 1000.0;
     std::fprintf(stderr, "frames: %llu seconds: %.3f fps: %.3f\n", static_cast<unsigned long long>(nAppFrames),
                  fSeconds, fSeconds > 0 ? (nAppFrames - 1) / fSeconds : 0.0);
+    if (fSoundLag > 0) std::fprintf(stderr, "sound lag: %.1f ms\n", fSoundLag);
   }
   return 0;
+}
+
+// ---- Notices
+
+constexpr u32 kNoticeMs = 2000;
+static bool bNoticeTimed = false;  // a notice is shown that goes after kNoticeMs
+static u32 tNotice = 0;
+
+int AppNotice(const char* szText) {
+  PlatNotice(szText);
+  bNoticeTimed = szText && *szText;
+  tNotice = PlatTime();
+  PlatInvalidate();  // shown at once, also while no frame is drawn
+  return 0;
+}
+
+// A notice's time is up: away with it; while paused, "Paused" stays.
+static void AppNoticeTick() {
+  if (!bNoticeTimed || PlatTime() - tNotice < kNoticeMs) return;
+  bNoticeTimed = false;
+  PlatNotice(bPaused ? "Paused" : nullptr);
+  PlatInvalidate();
 }
 
 // ---- Pacing
@@ -386,6 +433,7 @@ static void AppStep(int nRun, int nSounding) {
 }
 
 int AppPace() {
+  AppNoticeTick();
   // The sound device is the clock while it plays in real time; otherwise the
   // timer is, and a playing device is fed one segment per frame it paces.
   const bool bDeviceClock = bDSoundPlaying && DSoundKeepsTime();
@@ -414,17 +462,40 @@ static void AppPollInput() {
   nPollCount = (nPollCount + 1) % 3;
 }
 
+// The machine as it was after the kept frame, while frames are run ahead.
+static std::vector<u8> aheadState;
+
+// Run-ahead for a drawn frame: the frames to run past the kept one, 0 when
+// the machine cannot be put back exactly.
+static int AppAheadFrames(bool bDraw) {
+  if (!bDraw || !bGameRunning || nAppRunAhead <= 0) return 0;
+  const size_t n = SnapshotSize();
+  if (!n) return 0;
+  aheadState.resize(n);
+  return nAppRunAhead > 2 ? 2 : nAppRunAhead;
+}
+
 // One frame of the machine: the picture and sample targets are lent here and
-// only here, the driver runs, and the picture and the sound go out.
+// only here, the driver runs, and the picture and the sound go out. With
+// run-ahead the kept frame (the one the input was read for, with its sound)
+// is followed by nAhead frames whose last is the picture shown; then the
+// machine is put back as it was after the kept frame.
 static void AppEmulateFrame(bool bDraw, bool bSound) {
   int nPitch = 0;
-  pMorvPicture = bDraw ? VidImage(&nPitch) : nullptr;
-  nMorvPicturePitch = nPitch;
-  pMorvSampleOut = bSound ? pDSoundNextSound : nullptr;
-  if (bGameRunning)
-    MorvDrvRunFrame();
-  else if (pMorvSampleOut)
-    std::memset(pMorvSampleOut, 0, size_t(nDSoundSegLen) * 4);
+  u8* pImage = bDraw ? VidImage(&nPitch) : nullptr;
+  const int nAhead = AppAheadFrames(bDraw);
+  for (int k = 0; k <= nAhead; k++) {
+    const bool bShown = k == nAhead;
+    pMorvPicture = bShown ? pImage : nullptr;
+    nMorvPicturePitch = bShown ? nPitch : 0;
+    pMorvSampleOut = k == 0 && bSound ? pDSoundNextSound : nullptr;
+    if (bGameRunning)
+      MorvDrvRunFrame();
+    else if (pMorvSampleOut)
+      std::memset(pMorvSampleOut, 0, size_t(nDSoundSegLen) * 4);
+    if (k == 0 && nAhead) SnapshotSave(aheadState.data(), aheadState.size());
+  }
+  if (nAhead) SnapshotLoad(aheadState.data(), aheadState.size());
   pMorvPicture = nullptr;
   nMorvPicturePitch = 0;
   pMorvSampleOut = nullptr;
@@ -517,17 +588,38 @@ int AppKeyCommand(int nKey) {
       bFullScreen = !bFullScreen;
       PlatPostApp();
       break;
-    case 'I': bTurbo = !bTurbo; break;
+    case 'I':
+      bTurbo = !bTurbo;
+      AppNotice(bTurbo ? "Fast forward on" : "Fast forward off");
+      break;
     case 'L':
       nMorvLayerMask = nMorvLayerMask == 8 ? 0xFF : nMorvLayerMask > 8 ? 1 : u8(nMorvLayerMask * 2);
       AppEmulateFrame(true, false);
       AppEmulateFrame(true, false);
       break;
     case 'O': bStepFrame = true; break;
-    case 'P': bPaused = !bPaused; break;
+    case 'P':
+      bPaused = !bPaused;
+      AppNotice(bPaused ? "Paused" : nullptr);
+      break;
+    case 'R': {  // run-ahead 0, 1, 2, 0, ...
+      nAppRunAhead = (nAppRunAhead + 1) % 3;
+      static constexpr const char* kSay[] = {"Run-ahead off", "Run-ahead: 1 frame", "Run-ahead: 2 frames"};
+      AppNotice(kSay[nAppRunAhead]);
+      break;
+    }
     default: return 1;
   }
   return 0;
+}
+
+int AppStateKey(int nKey) {
+  switch (nKey) {
+    case PK_F1 + 4: return StateQuickSave();  // F5
+    case PK_F1 + 5: return StateNextSlot();   // F6
+    case PK_F1 + 6: return StateQuickLoad();  // F7
+    default: return 1;
+  }
 }
 
 bool AppHandleMessage(const PlatMsg& m, bool* pbQuit) {
@@ -541,6 +633,7 @@ bool AppHandleMessage(const PlatMsg& m, bool* pbQuit) {
     PlatPostApp();
   }
   if (m.nKind == MSG_KEYDOWN && m.bAlt) AppKeyCommand(m.nKey);
+  if (m.nKind == MSG_KEYDOWN && !m.bAlt && PlatMainActive()) AppStateKey(m.nKey);
   if (PlatIsDialogMessage(pPanel, m)) return false;
   if (AppInputIsDialogMessage && AppInputIsDialogMessage(m)) return false;
   PlatDispatch(m);
@@ -556,13 +649,15 @@ int AppMainLoop() {
     DSoundPlay();
     if (!bDSoundPlaying) AppPaceReset();
     AppPollInput();
-    bool bQuit = false;
+    bool bQuit = false, bWasTurbo = bTurbo;
     for (;;) {
       PlatMsg m;
       if (!PlatPeekMessage(&m)) {
         bTurboNow = bTurbo;
         bool bKeys = PlatMainActive() || (AppInputDialogActive && AppInputDialogActive());
         if (bKeys && PlatKeyDown(PK_F8)) bTurboNow = true;
+        if (bTurboNow && !bTurbo && !bWasTurbo) AppNotice("Fast forward");
+        bWasTurbo = bTurboNow;
         AppPace();
         continue;
       }

@@ -23,6 +23,7 @@ extern bool bTurbo, bTurboNow, bPaused, bStepFrame, bFullScreen;
 extern bool bPrevStretch;
 extern u32 tAppNext;       // pacing clock: when the next frame is due, in milliseconds
 extern int nAppRemainder;  // and the rest, in 1/nAppFrameRate ms
+extern bool bAppSaidNoSound;  // "No sound device" has been said (once a run)
 
 // The input Parts plug in here; a null slot does nothing. Polls the devices and
 // writes the game's input bytes.
@@ -78,3 +79,10 @@ int AppFramesToRun(int nDue);
 // The message pump's keyboard and dialog handling of one message; true to leave the pump.
 bool AppHandleMessage(const PlatMsg& m, bool* pbQuit);
 bool AppStarting();  // a game is being started (AppStartGame is running)
+// A notice over the picture for about two seconds (null: away with the one
+// shown); never in the picture itself. While paused, "Paused" stays.
+int AppNotice(const char* szText);
+// F5 quick save, F6 the next slot, F7 quick load; 1 for any other key.
+int AppStateKey(int nKey);
+// The sound output made again with the settings now in force (the sound lag).
+int AppSoundRestart();

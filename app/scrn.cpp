@@ -2,6 +2,7 @@
 // and the game-select dialog.
 #include "scrn.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app.h"
@@ -22,6 +23,7 @@ static int nSelectGuard = 0;  // the game list (and the start it leads to) is op
 enum {
   IDC_LOAD = 1006, IDC_INPUT = 1008, IDC_FULLSCREEN = 1011, IDC_SCANLINES = 1032, IDC_STRETCH = 1014,
   IDC_TRIPLE = 1031, IDC_STATE_LOAD = 1040, IDC_STATE_SAVE = 1041, IDC_SOUND_CODES = 1043, IDC_MUSIC_CODES = 1044,
+  IDC_OPTIONS = 1050, IDC_KEYS = 1051,
 };
 
 static const PlatCtlDesc panelCtl[] = {
@@ -38,8 +40,11 @@ static const PlatCtlDesc panelCtl[] = {
     {.nId = IDC_MUSIC_CODES, .nKind = CTL_CHECK, .szText = "Music codes", .x = 280, .y = 15, .w = 65, .h = 10},
     {.nId = -1, .nKind = CTL_LABEL, .szText = "Press Escape to show/hide this panel", .x = 350, .y = 5, .w = 75,
      .h = 19},
+    // Ours, after the usual panel: within a window at zoom 2.
+    {.nId = IDC_OPTIONS, .nKind = CTL_BUTTON, .szText = "Options", .x = 428, .y = 3, .w = 34, .h = 20},
+    {.nId = IDC_KEYS, .nKind = CTL_BUTTON, .szText = "Keys", .x = 464, .y = 3, .w = 26, .h = 20},
 };
-static const PlatDialogDesc panelDesc = {.szCaption = "", .w = 427, .h = 27, .nFlags = DLG_CHILD, .pCtl = panelCtl,
+static const PlatDialogDesc panelDesc = {.szCaption = "", .w = 492, .h = 27, .nFlags = DLG_CHILD, .pCtl = panelCtl,
                                          .nCtlCount = int(std::size(panelCtl))};
 
 int PanelRefresh() {
@@ -116,6 +121,8 @@ static int PanelProc(PlatDialog* d, int nMsg, int nId, int nCode) {
           nMorvSoundChoice ^= 2;
           PanelRefresh();
           break;
+        case IDC_OPTIONS: OptionsDialog(); break;
+        case IDC_KEYS: KeysDialog(); break;
       }
       return 0;
   }
@@ -148,20 +155,35 @@ int ScrnTitle() {
   return PlatWindowSetTitle(sz);
 }
 
-PlatRect ScrnSizeRule(const PlatRect& work, const ScrnFrame& f, int w, int h) {
+PlatRect ScrnSizeRule(const PlatRect& work, const ScrnFrame& f, int w, int h, const VidChoices& c) {
   int fw = 2 * f.nCxFrame, fh = 2 * f.nCyFrame + f.nCyCaption + f.nPanel;
   int aw = (work.right - work.left) - fw, ah = (work.bottom - work.top) - fh;
-  int zx = w > 0 ? aw / w : 0, zy = h > 0 ? ah / h : 0;
+  const int pw = c.bAspect ? h * 4 / 3 : w;  // the picture's width as shown
+  int zx = pw > 0 ? aw / pw : 0, zy = h > 0 ? ah / h : 0;
   int zoom = zx < zy ? zx : zy;
-  if (zoom > 2) zoom = 2;
+  if (zoom > 2 && !c.bSquare) zoom = 2;
   int cw = aw, ch = ah;
   if (zoom >= 1) {
-    cw = w * zoom;
     ch = h * zoom;
+    cw = c.bAspect ? ch * 4 / 3 : w * zoom;
   }
   int ww = cw + fw, wh = ch + fh;
   int x = (work.left + work.right) / 2 - ww / 2, y = (work.top + work.bottom) / 2 - wh / 2;
   return {x, y, x + ww, y + wh};
+}
+
+// The client sizes ScrnSize asked for lately (their size messages may come
+// late): a size message with another one is the player's resizing, which is
+// kept (nWinX ... in the settings).
+struct AskedSize {
+  int w = -1, h = -1;
+};
+static AskedSize asked[4];
+static int nAsked = 0;
+static bool ScrnAsked(int w, int h) {
+  for (const AskedSize& a : asked)
+    if (a.w == w && a.h == h) return true;
+  return false;
 }
 
 int ScrnSize() {
@@ -174,8 +196,23 @@ int ScrnSize() {
   ScrnFrame f{};
   PlatFrameMetrics(&f.nCxFrame, &f.nCyFrame, &f.nCyCaption);
   f.nPanel = nPanelHeight;
-  PlatRect r = ScrnSizeRule(work, f, w, h);
+  PlatRect r = ScrnSizeRule(work, f, w, h, VidChoicesNow());
+  if (nWinWidth > 0 && nWinHeight > 0) {  // as the player left it, within the work area
+    const int cw = std::min(nWinWidth, int(work.right - work.left) - 2 * f.nCxFrame);
+    const int ch = std::min(nWinHeight, int(work.bottom - work.top) - 2 * f.nCyFrame - f.nCyCaption);
+    const int x = std::clamp(nWinX, int(work.left) + f.nCxFrame, std::max(int(work.left), int(work.right) - cw - f.nCxFrame));
+    const int y = std::clamp(nWinY, int(work.top) + f.nCyFrame + f.nCyCaption,
+                             std::max(int(work.top), int(work.bottom) - ch - f.nCyFrame));
+    r = {x - f.nCxFrame, y - f.nCyFrame - f.nCyCaption, x + cw + f.nCxFrame, y + ch + f.nCyFrame};
+  }
+  asked[nAsked++ % 4] = {(r.right - r.left) - 2 * f.nCxFrame, (r.bottom - r.top) - 2 * f.nCyFrame - f.nCyCaption};
   return PlatWindowMove(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+// The window's place, kept with its size once the player has sized it.
+static void ScrnKeepPlace() {
+  if (bFullScreen || nWinWidth <= 0 || !PlatWindowExists()) return;
+  PlatClientOrigin(&nWinX, &nWinY);
 }
 
 int ScrnProc(const PlatMsg& m) {
@@ -188,6 +225,11 @@ int ScrnProc(const PlatMsg& m) {
       return 0;
     case MSG_SIZE:
       PlatDialogMove(pPanel, 0, 0, m.nX, nPanelHeight);
+      if (!bFullScreen && nAsked > 0 && !ScrnAsked(m.nX, m.nY)) {
+        nWinWidth = m.nX;
+        nWinHeight = m.nY;
+        ScrnKeepPlace();
+      }
       return 0;
     case MSG_KEYDOWN:
       if (m.nKey == PK_ESCAPE && !bFullScreen) PanelToggle();
@@ -230,6 +272,9 @@ int ScrnInit() {
 }
 
 int ScrnDestroy() {
+  ScrnKeepPlace();
+  for (AskedSize& a : asked) a = {};
+  nAsked = 0;
   if (pPanel) PlatDialogDestroy(pPanel);
   pPanel = nullptr;
   nPanelHeight = 0;

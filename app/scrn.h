@@ -4,7 +4,10 @@
 // panel along the top of the client area; ScrnSize() places it by the zoom
 // rule; ScrnTitle() names the running game.
 #pragma once
+#include <string>
+
 #include "platform/dialog.h"
+#include "video/vid.h"
 
 extern PlatDialog* pPanel;  // null in full screen or when it could not be made
 extern int nPanelHeight;    // pixels
@@ -27,8 +30,23 @@ int ScrnTitleText(char* pBuf, int nLen);
 struct ScrnFrame {
   int nCxFrame, nCyFrame, nCyCaption, nPanel;
 };
-PlatRect ScrnSizeRule(const PlatRect& work, const ScrnFrame& frame, int w, int h);
+// With the choices: 4:3 makes the picture 4/3 of its height wide, bSquare
+// ("Zoom beyond 2") lifts the cap of zoom 2; Stretch does not change the size.
+PlatRect ScrnSizeRule(const PlatRect& work, const ScrnFrame& frame, int w, int h, const VidChoices& c = {});
 
 // The state dialogs of the panel's "State" buttons.
 int StateDialogLoad();
 int StateDialogSave();
+// Quick save (F5) and quick load (F7) of slot nStateSlot, 1-9 (F6 steps it):
+// state/NAME-N.qs, a whole state, said in a notice.
+constexpr int kStateSlots = 9;
+extern int nStateSlot;
+std::string StateSlotName(int nSlot);
+int StateQuickSave();
+int StateQuickLoad();
+int StateNextSlot();
+
+// The panel's "Options" (sound lag, run-ahead, picture choices) and "Keys".
+int OptionsDialog();
+int KeysDialog();
+extern const char* const kKeysText;

@@ -1,6 +1,9 @@
-// The ROM check and the zip loader on any zip file: the input is the game's
-// zip, looked at as the game list does, checked against a small ROM list and
-// then loaded.
+// The ROM check and the archive loader on any archive: the input is the
+// game's test.zip, looked at as the game list does, checked against a small
+// ROM list and then loaded. The archive's kind comes from its contents, so
+// the same input reaches the zip reader and, starting with 7z's signature,
+// the 7z header reader and libarchive's 7z (seeds of both kinds in
+// fuzz/seeds/romcheck).
 #include <cstdint>
 
 #include "common/config.h"

@@ -33,12 +33,20 @@ int MatchRank(const std::string& sBase) {
 
 RetroContent RetroContentFor(const char* szPath) {
   RetroContent c;
-  const std::string sPath = szPath ? szPath : "";
+  std::string sPath = szPath ? szPath : "";
+  // A folder named with a final "/" is the folder itself.
+  while (sPath.size() > 1 && (sPath.back() == '/' || sPath.back() == '\\')) sPath.pop_back();
   const size_t nSlash = sPath.find_last_of("/\\");
   c.sFolder = nSlash == std::string::npos ? "" : sPath.substr(0, nSlash + 1);
   c.sBase = nSlash == std::string::npos ? sPath : sPath.substr(nSlash + 1);
-  if (c.sBase.size() > 4 && strcasecmp(c.sBase.c_str() + c.sBase.size() - 4, ".zip") == 0)
-    c.sBase.resize(c.sBase.size() - 4);
+  c.sGiven = c.sBase;
+  for (const char* szExt : {".zip", ".7z"}) {
+    const size_t n = std::strlen(szExt);
+    if (c.sBase.size() > n && strcasecmp(c.sBase.c_str() + c.sBase.size() - n, szExt) == 0) {
+      c.sBase.resize(c.sBase.size() - n);
+      break;
+    }
+  }
   if (c.sBase.empty()) return c;
 
   const u32 nOld = nMorvDrvActive;

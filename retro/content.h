@@ -1,10 +1,11 @@
-// content.h - which game a zip that the user loads stands for.
+// content.h - which game the archive or folder that the user loads stands for.
 //
-// The game is the one whose short name is the zip's base name; failing that,
-// the one whose set in today's catalogues has that name (then the one whose
-// parent set has it: a merged parent zip holds all its clones); failing that,
-// the first game whose zip list holds the zip. The game's other zips are
-// looked for in the zip's folder.
+// The content is a set's NAME.zip, NAME.7z or folder NAME/ (a path naming a
+// folder). The game is the one whose short name is NAME; failing that, the
+// one whose set in today's catalogues has that name (then the one whose
+// parent set has it: a merged parent archive holds all its clones); failing
+// that, the first game whose zip list holds NAME.zip. The game's other sets
+// are looked for beside the content, in the folder that holds it.
 #pragma once
 #include <string>
 #include <vector>
@@ -12,8 +13,9 @@
 #include "morv.h"
 
 struct RetroContent {
-  std::string sFolder;  // the zip's folder, ending with "/" ("" for the working folder)
-  std::string sBase;    // the zip's name without folder and ".zip"
+  std::string sFolder;  // the folder holding the content, ending with "/" ("" for the working folder)
+  std::string sBase;    // the content's name without folder and ".zip" or ".7z"
+  std::string sGiven;   // the content's name as given, without its folder
   u32 nGame = ~0u;      // driver index, ~0u: no game uses the zip
   std::vector<u32> Variants;  // every game the zip can stand for, in table order (holds nGame)
 };

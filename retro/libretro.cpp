@@ -2,12 +2,12 @@
 // libretro API (RetroArch and other frontends).
 //
 // One game at a time, as the library is one machine. retro_load_game picks the
-// game for the zip (content.h), checks and loads its set with the ROM check of
-// the desktop program, declares the options (options.h) and the pad layout
-// (pad.h); retro_run emulates one frame of the board with its picture and its
-// sound; the state functions use the core's own format (snapshot.h). Cheats
-// are writes to work RAM (cheats.h), which the memory map offers to the
-// frontend's achievements and cheat search.
+// game for the content, a zip, 7z or folder (content.h), checks and loads its
+// set with the ROM check of the desktop program, declares the options
+// (options.h) and the pad layout (pad.h); retro_run emulates one frame of the
+// board with its picture and its sound; the state functions use the core's own
+// format (snapshot.h). Cheats are writes to work RAM (cheats.h), which the
+// memory map offers to the frontend's achievements and cheat search.
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -24,7 +24,7 @@
 #include "options.h"
 #include "pad.h"
 #include "common/romcheck.h"
-#include "snapshot.h"
+#include "common/snapshot.h"
 #include "common/colourmap.h"
 
 namespace {
@@ -228,8 +228,8 @@ RETRO_API void retro_get_system_info(retro_system_info* info) {
   *info = {};
   info->library_name = "Quarnel";
   info->library_version = szAppVersion;
-  info->valid_extensions = "zip";
-  info->need_fullpath = true;  // the ROM check reads the zips itself
+  info->valid_extensions = "zip|7z";  // and a set's folder, given by its path
+  info->need_fullpath = true;         // the ROM check reads the archives itself
   info->block_extract = true;
 }
 
@@ -275,7 +275,7 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
   if (!game || !game->path) return false;
   const RetroContent c = RetroContentFor(game->path);
   if (c.nGame == ~0u) {
-    const std::string s = "No game of Quarnel uses " + c.sBase + ".zip.";
+    const std::string s = "No game of Quarnel uses " + c.sGiven + ".";
     Log(RETRO_LOG_ERROR, "%s", s.c_str());
     Notify(s);
     return false;
@@ -359,12 +359,12 @@ RETRO_API void retro_unload_game() { StopGame(); }
 
 RETRO_API unsigned retro_get_region() { return RETRO_REGION_NTSC; }
 
-RETRO_API size_t retro_serialize_size() { return G.bRunning ? RetroSnapshotSize() : 0; }
-RETRO_API bool retro_serialize(void* data, size_t size) { return G.bRunning && RetroSnapshotSave(data, size); }
+RETRO_API size_t retro_serialize_size() { return G.bRunning ? SnapshotSize() : 0; }
+RETRO_API bool retro_serialize(void* data, size_t size) { return G.bRunning && SnapshotSave(data, size); }
 RETRO_API bool retro_unserialize(const void* data, size_t size) {
   if (!G.bRunning) return false;
   std::string sWhy;
-  if (RetroSnapshotLoad(data, size, &sWhy)) return true;
+  if (SnapshotLoad(data, size, &sWhy)) return true;
   if (!sWhy.empty()) {
     Log(RETRO_LOG_ERROR, "%s", sWhy.c_str());
     Notify(sWhy);

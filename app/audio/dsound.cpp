@@ -27,6 +27,10 @@ constexpr int kMeasureTolerance = 50;  // 1/50: off by 2 % or more is not real t
 static bool bDeviceClock = false;      // the device has been found to keep time
 static bool bMeasured = false;
 static u32 tPlayStart = 0;
+// Each frame's wait from its write to its first sample played, in segments
+// (the writer's view of the sound lag), summed since DSoundPlay.
+static double dLagSegs = 0;
+static u64 nLagFrames = 0;
 
 int DSoundSegCount() { return nDSoundSegCount == 1 ? 2 : nDSoundSegCount; }
 
@@ -85,6 +89,8 @@ int DSoundPlay() {
   nWriteSeg = u64(DSoundSegCount());
   tPlayStart = PlatTime();
   bMeasured = false;
+  dLagSegs = 0;
+  nLagFrames = 0;
   if (PlatAudioPlay()) return 1;
   bDSoundPlaying = true;
   return 0;
@@ -135,8 +141,16 @@ int DSoundFrameDone() {
   if (nWriteSeg >= nPlaySeg + nCount) return 1;
   const u32 nSegBytes = u32(nDSoundSegLen) * 4;
   PlatAudioWrite(u32(nWriteSeg % nCount) * nSegBytes, pDSoundNextSound, nSegBytes);
+  const u32 nInSeg = PlatAudioPosition() % nSegBytes;  // how far the play position is into its segment
+  dLagSegs += double(nWriteSeg - nPlaySeg) - double(nInSeg) / nSegBytes;
+  nLagFrames++;
   nWriteSeg++;
   return 0;
+}
+
+double DSoundLagMs() {
+  if (!nLagFrames || nDSoundSamRate <= 0) return 0;
+  return dLagSegs / double(nLagFrames) * nDSoundSegLen * 1000.0 / nDSoundSamRate;
 }
 
 int DSoundSilence(int nFrames) {

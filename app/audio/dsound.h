@@ -37,6 +37,10 @@ int DSoundFramesDue();
 // The pending segment (bass-filtered when that is on) into the next free
 // segment; 1 when there was no room for it (it is then dropped).
 int DSoundFrameDone();
+// The mean wait of the frames written since DSoundPlay from the write to their
+// first sample played, in milliseconds (the picture-to-sound lag less the
+// device's own buffer); 0 before any.
+double DSoundLagMs();
 // nFrames segments of silence, as for frames that make no sound (paused).
 int DSoundSilence(int nFrames);
 // True while the device plays in real time, so that it can pace the frames.

@@ -197,6 +197,16 @@ bool Extension(const std::string& sPath) {
          (n > 3 && strcasecmp(sPath.c_str() + n - 3, ".7z") == 0);
 }
 
+// Entry e of the open archive failed when read.
+void NoteDamaged(int e) {
+  nWhy = ARC_DAMAGED;
+  struct stat st{};
+  if (stat(Cur.sPath.c_str(), &st) != 0) return;
+  auto& d = Damaged[Cur.sPath];
+  if (!(d.first == KeyOf(st))) d = {KeyOf(st), {}};
+  if (std::find(d.second.begin(), d.second.end(), e) == d.second.end()) d.second.push_back(e);
+}
+
 // Lists the archive or folder at the path; its kind in *pKind.
 int ListAny(const std::string& sPath, Kind* pKind, std::vector<ArcEntry>* pList, std::vector<std::string>* pFiles) {
   pList->clear();
@@ -232,6 +242,7 @@ std::string Slashes(const char* sz) {
 // One pass through the open archive for every wanted entry not yet fetched.
 void Pass() {
   std::unordered_map<std::string, std::vector<int>> ByName;  // wanted entries by name, in entry order
+  std::unordered_map<std::string, int> Names;                // how many entries have the name
   int nLast = -1;
   for (const auto& [e, nMax] : Cur.Want) {
     if (Cur.Got.count(e)) continue;
@@ -240,6 +251,8 @@ void Pass() {
   }
   size_t nLeft = 0;
   for (const auto& [n, v] : ByName) nLeft += v.size();
+  for (const ArcEntry& e : Cur.List)
+    if (const std::string s = Slashes(e.szName.c_str()); ByName.count(s)) Names[s]++;
   auto FailAll = [&](int nResult) {
     for (const auto& [n, v] : ByName)
       for (int e : v) Cur.Got[e] = {{}, Cur.Want[e], nResult};
@@ -298,11 +311,18 @@ void Pass() {
     if (n > 0) Drain();
     Data.resize(nDone);
     // Which of the wanted entries of this name these data are: the one whose
-    // length and directory CRC they have, else the first.
+    // length and directory CRC they have, else the first. libarchive checks
+    // a member read to its end against the directory's CRC; only where
+    // several members have one name are the data's own CRC needed.
     size_t k = 0;
     int nResult = 0;
     auto Length = [&](size_t j) { return Cur.List[static_cast<size_t>(Cand[j])].nLength; };
-    if (n <= 0 && std::any_of(Cand.begin(), Cand.end(), [&](int e) { return Cur.List[static_cast<size_t>(e)].nLength == nDone; })) {
+    const bool bWhole = n <= 0 && std::any_of(Cand.begin(), Cand.end(), [&](int e) {
+      return Cur.List[static_cast<size_t>(e)].nLength == nDone;
+    });
+    if (bWhole && Names[it->first] == 1) {
+      nResult = n < 0 ? 2 : 0;
+    } else if (bWhole) {
       const u32 nCrc = static_cast<u32>(crc32(0, Data.data(), static_cast<uInt>(Data.size())));
       while (k < Cand.size() && !(Cur.List[static_cast<size_t>(Cand[k])].nCrc32 == nCrc && Length(k) == nDone)) k++;
       if (k == Cand.size()) {
@@ -329,14 +349,8 @@ void Pass() {
     nWhy = ARC_DAMAGED;
     FailAll(1);
   }
-  struct stat st{};
-  if (fstat(fd, &st) == 0)
-    for (const auto& [e, f] : Cur.Got)
-      if (f.nResult) {
-        auto& d = Damaged[Cur.sPath];
-        if (!(d.first == KeyOf(st))) d = {KeyOf(st), {}};
-        d.second.push_back(e);
-      }
+  for (const auto& [e, f] : Cur.Got)
+    if (f.nResult) NoteDamaged(e);
   close(fd);
 }
 
@@ -384,11 +398,17 @@ int ArcWant(int nEntry, int nMaxLen) {
   return 0;
 }
 
-int ArcRead(u8* pDest, int nMaxLen, int* pnWrote, int nEntry) {
-  if (pnWrote) *pnWrote = 0;
+int ArcTake(std::vector<u8>* pData, int nMaxLen, int nEntry) {
+  pData->clear();
   if (Cur.kind == Kind::None || nEntry < 0 || static_cast<size_t>(nEntry) >= Cur.List.size() || nMaxLen < 0)
     return 1;
-  if (Cur.kind == Kind::Folder) return ReadFolderFile(pDest, nMaxLen, pnWrote, nEntry);
+  if (Cur.kind == Kind::Folder) {
+    pData->resize(std::min<size_t>(static_cast<size_t>(nMaxLen), Cur.List[static_cast<size_t>(nEntry)].nLength));
+    int n = 0;
+    const int r = ReadFolderFile(pData->data(), static_cast<int>(pData->size()), &n, nEntry);
+    pData->resize(static_cast<size_t>(n));
+    return r;
+  }
   auto it = Cur.Got.find(nEntry);
   if (it != Cur.Got.end() && it->second.nMax < nMaxLen) {
     Cur.Got.erase(it);
@@ -400,15 +420,25 @@ int ArcRead(u8* pDest, int nMaxLen, int* pnWrote, int nEntry) {
     it = Cur.Got.find(nEntry);
     if (it == Cur.Got.end()) return 1;
   }
-  const Fetched& f = it->second;
-  const size_t n = std::min(f.Data.size(), static_cast<size_t>(nMaxLen));
-  if (n) std::memcpy(pDest, f.Data.data(), n);
-  if (pnWrote) *pnWrote = static_cast<int>(n);
-  const int nResult = f.nResult;
+  *pData = std::move(it->second.Data);
+  if (pData->size() > static_cast<size_t>(nMaxLen)) pData->resize(static_cast<size_t>(nMaxLen));
+  const int nResult = it->second.nResult;
   if (nResult) nWhy = ARC_DAMAGED;
   Cur.Got.erase(it);
   Cur.Want.erase(nEntry);
   return nResult;
+}
+
+int ArcRead(u8* pDest, int nMaxLen, int* pnWrote, int nEntry) {
+  if (pnWrote) *pnWrote = 0;
+  if (Cur.kind == Kind::None || nEntry < 0 || static_cast<size_t>(nEntry) >= Cur.List.size() || nMaxLen < 0)
+    return 1;
+  if (Cur.kind == Kind::Folder) return ReadFolderFile(pDest, nMaxLen, pnWrote, nEntry);
+  std::vector<u8> Data;
+  const int r = ArcTake(&Data, nMaxLen, nEntry);
+  if (!Data.empty()) std::memcpy(pDest, Data.data(), Data.size());
+  if (pnWrote) *pnWrote = static_cast<int>(Data.size());
+  return r;
 }
 
 int ArcWhy() { return nWhy; }

@@ -41,6 +41,8 @@ int ArcList(std::vector<ArcEntry>* pList);
 int ArcRead(u8* pDest, int nMaxLen, int* pnWrote, int nEntry);
 // Entry nEntry (at most nMaxLen bytes) is fetched by the next read pass too.
 int ArcWant(int nEntry, int nMaxLen);
+// ArcRead into a buffer of the archive layer's own, handed over (no copy).
+int ArcTake(std::vector<u8>* pData, int nMaxLen, int nEntry);
 // Why the last ArcOpen, ArcList or ArcRead failed.
 int ArcWhy();
 // Entry nEntry of the archive failed when read, and the archive has not

@@ -19,6 +19,9 @@ int bAppBassFilter = 0;
 char szAppRomPath[256] = "roms/";
 int bDrvSaveAll = 0;
 int bReadInputEveryFrame = 1;
+int nAppRunAhead = 0;
+int bVidAspect = 0, bVidZoomBeyond2 = 0, bVidDesktopFull = 0;
+int nWinX = 0, nWinY = 0, nWinWidth = 0, nWinHeight = 0;
 
 int (*AppInputFileLine)(const char*) = nullptr;
 int (*AppInputFileWrite)(FILE*) = nullptr;
@@ -85,6 +88,24 @@ const Setting kSettings[] = {
     {.szKey = "bReadInputEveryFrame", .pn = &bReadInputEveryFrame, .psz = nullptr,
      .szPre = "\n// If non-zero, read input for every frame even if the graphics is\n"
               "// frame-skipping (controls could be more responsive, but emu could be slower).\n"},
+    // The desktop program's choices, after the keys above.
+    {.szKey = "nAppRunAhead", .pn = &nAppRunAhead, .psz = nullptr,
+     .szPre = "\n\n\n// Desktop --------------------------------\n\n"
+              "// Run-ahead: frames the picture is shown ahead of the input (0 off, 1 or 2)\n",
+     .nMin = 0, .nMax = 2, .bFlag = false},
+    {.szKey = "bVidAspect", .pn = &bVidAspect, .psz = nullptr,
+     .szPre = "\n// If non-zero, show the picture in the board's 4:3 shape\n"},
+    {.szKey = "bVidZoomBeyond2", .pn = &bVidZoomBeyond2, .psz = nullptr,
+     .szPre = "\n// If non-zero, size the window at the largest whole zoom that fits, beyond 2\n"},
+    {.szKey = "bVidDesktopFull", .pn = &bVidDesktopFull, .psz = nullptr,
+     .szPre = "\n// If non-zero, full screen is a borderless window at the desktop's resolution\n"},
+    {.szKey = "nWinX", .pn = &nWinX, .psz = nullptr,
+     .szPre = "\n// The window's place and size once the player has resized it (width 0: the zoom rule)\n",
+     .nMin = -kMaxSide, .nMax = kMaxSide, .bFlag = false},
+    {.szKey = "nWinY", .pn = &nWinY, .psz = nullptr, .szPre = "", .nMin = -kMaxSide, .nMax = kMaxSide, .bFlag = false},
+    {.szKey = "nWinWidth", .pn = &nWinWidth, .psz = nullptr, .szPre = "", .nMin = 0, .nMax = kMaxSide, .bFlag = false},
+    {.szKey = "nWinHeight", .pn = &nWinHeight, .psz = nullptr, .szPre = "", .nMin = 0, .nMax = kMaxSide,
+     .bFlag = false},
 };
 
 // The defaults are the values the definitions above give, taken before any

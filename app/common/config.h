@@ -29,6 +29,10 @@ constexpr int APP_ROM_PATH_MAX = 254;
 int AppRomPathSet(const char* szFolder);
 extern int bDrvSaveAll;          // the automatic state holds the whole machine
 extern int bReadInputEveryFrame;
+// The desktop program's choices, appended after the keys above.
+extern int nAppRunAhead;  // frames the picture runs ahead of the input, 0-2
+extern int bVidAspect, bVidZoomBeyond2, bVidDesktopFull;  // 4:3; zoom beyond 2; borderless full screen
+extern int nWinX, nWinY, nWinWidth, nWinHeight;  // the window the player sized; width 0: the zoom rule
 
 constexpr const char* APP_CONFIG_FILE = "cfg/quarnel.ini";
 int AppConfigRead();

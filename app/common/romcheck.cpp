@@ -293,10 +293,7 @@ void FetchAll() {
     for (size_t i : Roms) {
       RomData& f = Fetched[i];
       const int nLen = static_cast<int>(RomDesc(static_cast<int>(i)).nLength);
-      f.Data.resize(static_cast<size_t>(std::max(nLen, 0)));
-      int nGot = 0;
-      f.nResult = nLen < 0 ? 1 : ArcRead(f.Data.data(), nLen, &nGot, Status[i].nEntry);
-      f.Data.resize(static_cast<size_t>(nGot));
+      f.nResult = nLen < 0 ? 1 : ArcTake(&f.Data, nLen, Status[i].nEntry);
       f.bDamaged = f.nResult && ArcWhy() == ARC_DAMAGED;
       if (static_cast<size_t>(Status[i].nEntry) < List.size())
         f.sMember = AppPathLeaf(List[static_cast<size_t>(Status[i].nEntry)].szName.c_str());

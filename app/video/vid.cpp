@@ -1,8 +1,10 @@
 // The video output on the platform's surfaces.
 #include "video/vid.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app.h"
 #include "common/config.h"
@@ -64,6 +66,35 @@ int VidFitRect(PlatRect* p, int w, int h) {
   p->top = (p->top + p->bottom) / 2 - H / 2;
   p->bottom = p->top + H;
   return 0;
+}
+
+// The board's monitor is 4:3 whatever its picture's pixel count.
+static PlatRect Centred(const PlatRect& a, int w, int h) {
+  const int x = (a.left + a.right) / 2 - w / 2, y = (a.top + a.bottom) / 2 - h / 2;
+  return {x, y, x + w, y + h};
+}
+
+PlatRect VidPictureRect(const PlatRect& area, int w, int h, const VidChoices& c) {
+  PlatRect r = area;
+  if (w <= 0 || h <= 0) return r;
+  const int W = area.right - area.left, H = area.bottom - area.top;
+  if (c.bAspect) {
+    // The largest whole multiple of the height whose 4:3 width fits; else the largest 4:3 fit.
+    for (int k = c.bStretch ? 0 : H / h; k >= 1; k--)  // with Stretch, only the largest fit
+      if (k * h * 4 / 3 <= W) return Centred(area, k * h * 4 / 3, k * h);
+    return W * 3 >= H * 4 ? Centred(area, H * 4 / 3, H) : Centred(area, W, W * 3 / 4);
+  }
+  if (c.bStretch) return r;
+  if (c.bSquare) {
+    const int k = std::min(W / w, H / h);
+    if (k >= 1) return Centred(area, k * w, k * h);
+  }
+  VidFitRect(&r, w, h);
+  return r;
+}
+
+VidChoices VidChoicesNow() {
+  return {.bStretch = bDtoStretch != 0, .bAspect = bVidAspect != 0, .bSquare = bVidZoomBeyond2 != 0};
 }
 
 int ClientRectOnScreen(PlatRect* p) {
@@ -165,13 +196,18 @@ int DtoInit() {
   bool bMade = false;
   if (bFullScreen) {
     if (PlatExclusive(true) == 0) nDtoLevel |= 1;
-    if (PlatDisplayMode(nVidWidth, nVidHeight, nVidDepth, nVidRefresh) == 0) {
+    // Desktop full screen: the exclusive window at the desktop's own resolution.
+    if (bVidDesktopFull) {
+    } else if (PlatDisplayMode(nVidWidth, nVidHeight, nVidDepth, nVidRefresh) == 0) {
       nDtoLevel |= 2;
     } else {
       char msg[128];
       std::snprintf(msg, sizeof msg, "Error setting \"%dx%dx%dbpp (%dhz)\" display mode", nVidWidth, nVidHeight,
                     nVidDepth, nVidRefresh);
-      AppMessageBox(msg, true);
+      // Said once for a mode, not at every switch to full screen.
+      static std::string sSaid;
+      if (sSaid != msg) AppMessageBox(msg, true);
+      sSaid = msg;
     }
     if (bDtoTripleBuffer) {
       if (DtoPrimaryMake(true)) {
@@ -253,7 +289,7 @@ int DtoPaint(bool bValidate) {
   PlatRect r;
   ClientRectOnScreen(&r);
   if (PanelShown()) r.top += nPanelHeight;
-  if (!bDtoStretch) VidFitRect(&r, nDtoWidth, bDtoScan ? nDtoHeight * 2 : nDtoHeight);
+  r = VidPictureRect(r, nDtoWidth, bDtoScan ? nDtoHeight * 2 : nDtoHeight, VidChoicesNow());
   if (PlatSurfaceLost(pDtoGameSurface)) PlatSurfaceRestore(pDtoGameSurface);
   if (PlatPrimaryLost()) {
     PlatPrimaryRestore();

@@ -30,6 +30,15 @@ int VidPaint(bool bValidate);
 // The integer scaling rule: each axis takes its own whole factor of w and h and
 // the picture is centred; with a factor of 0 the whole rectangle is used.
 int VidFitRect(PlatRect* pRect, int w, int h);
+// The player's picture choices, beside the rule above (the default).
+struct VidChoices {
+  bool bStretch = false;  // the whole area
+  bool bAspect = false;   // 4:3: a whole multiple of the height, 4:3 wide; else the largest 4:3 fit
+  bool bSquare = false;   // one whole zoom for both axes, as large as fits (with "Zoom beyond 2")
+};
+VidChoices VidChoicesNow();  // from the settings
+// Where a w x h picture goes in the area (centred), by the choices.
+PlatRect VidPictureRect(const PlatRect& area, int w, int h, const VidChoices& c);
 // The client rectangle in screen coordinates.
 int ClientRectOnScreen(PlatRect* pRect);
 int VidSetColourMap(int nDepth);

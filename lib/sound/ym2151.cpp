@@ -77,6 +77,7 @@ struct ChipState {
   u8 lfoAm;          // applied AM (8 bits)
   u8 lfoPmMag;       // applied PM magnitude (7 bits)
   u8 lfoPmNeg;       // and its sign
+  u8 lfoPmNextMag, lfoPmNextNeg, lfoPmNew;  // the PM value taken, applied next round
   u8 amd, pmd;
   u8 noiseTimer;     // half samples counted
   u8 noiseBit;       // the bit slot 31 uses this round
@@ -85,7 +86,7 @@ struct ChipState {
   u8 timerAOn, timerBOn;
   u8 csm;            // CSM key-on this round (bit 0), due next round (bit 1)
   u8 status, irqFlag;
-  u8 pad[1];
+  u8 pad[6];
 };
 static_assert(sizeof(ChipState) == YM2151_STATE_LEN);
 
@@ -290,8 +291,16 @@ void LfoRound(Chip& c) {
       c.lfoOvf = (c.lfoOvf + 1) & 15;
     }
   }
-  const u32 n = c.round & 7;
+  // A new PM value reaches the phase steps a round after it is taken, like a DT1/MUL write.
+  if (c.lfoPmNew) {
+    c.lfoPmNew = 0;
+    c.lfoPmMag = c.lfoPmNextMag;
+    c.lfoPmNeg = c.lfoPmNextNeg;
+    for (int ch = 0; ch < 8; ch++)
+      if (c.reg[0x38 + ch] & 0x70) UpdateChannel(c, ch);
+  }
   // The applied AM and PM values follow the wave every 8 rounds, 4 rounds apart.
+  const u32 n = c.round & 7;
   if (n == 3 || n == 7) {
     u32 am, pm;
     bool neg;
@@ -299,13 +308,9 @@ void LfoRound(Chip& c) {
     if (n == 3) {
       c.lfoAm = static_cast<u8>((am * c.amd) >> 7);
     } else {
-      const u8 mag = static_cast<u8>((pm * c.pmd) >> 7), sign = neg;
-      if (mag != c.lfoPmMag || sign != c.lfoPmNeg) {
-        c.lfoPmMag = mag;
-        c.lfoPmNeg = sign;
-        for (int ch = 0; ch < 8; ch++)
-          if (c.reg[0x38 + ch] & 0x70) UpdateChannel(c, ch);
-      }
+      c.lfoPmNextMag = static_cast<u8>((pm * c.pmd) >> 7);
+      c.lfoPmNextNeg = neg;
+      c.lfoPmNew = c.lfoPmNextMag != c.lfoPmMag || c.lfoPmNextNeg != c.lfoPmNeg;
     }
   }
 }
@@ -679,7 +684,8 @@ void Load(Chip& c, const ChipState& s) {
   } kBits[] = {
       {&ChipState::keyPendingSet, 7}, {&ChipState::slot31Noise, 1}, {&ChipState::lfoPre, 7},
       {&ChipState::lfoOvf, 15},       {&ChipState::lfoExtra, 1},    {&ChipState::lfoPmMag, 0x7F},
-      {&ChipState::lfoPmNeg, 1},      {&ChipState::amd, 0x7F},      {&ChipState::pmd, 0x7F},
+      {&ChipState::lfoPmNeg, 1},      {&ChipState::lfoPmNextMag, 0x7F}, {&ChipState::lfoPmNextNeg, 1},
+      {&ChipState::lfoPmNew, 1},      {&ChipState::amd, 0x7F},      {&ChipState::pmd, 0x7F},
       {&ChipState::noiseTimer, 31},   {&ChipState::noiseBit, 1},    {&ChipState::timerBPre, 15},
       {&ChipState::timerAOn, 1},      {&ChipState::timerBOn, 1},    {&ChipState::csm, 3},
       {&ChipState::status, 3},        {&ChipState::irqFlag, 3},

@@ -85,6 +85,28 @@ const char* const kDefaultFile =
     "bReadInputEveryFrame 1\n"
     "\n"
     "\n"
+    "\n"
+    "// Desktop --------------------------------\n"
+    "\n"
+    "// Run-ahead: frames the picture is shown ahead of the input (0 off, 1 or 2)\n"
+    "nAppRunAhead 0\n"
+    "\n"
+    "// If non-zero, show the picture in the board's 4:3 shape\n"
+    "bVidAspect 0\n"
+    "\n"
+    "// If non-zero, size the window at the largest whole zoom that fits, beyond 2\n"
+    "bVidZoomBeyond2 0\n"
+    "\n"
+    "// If non-zero, full screen is a borderless window at the desktop's resolution\n"
+    "bVidDesktopFull 0\n"
+    "\n"
+    "// The window's place and size once the player has resized it (width 0: the zoom rule)\n"
+    "nWinX 0\n"
+    "nWinY 0\n"
+    "nWinWidth 0\n"
+    "nWinHeight 0\n"
+    "\n"
+    "\n"
     "\n";
 
 TEST_F(ConfigTest, DefaultsAreWrittenLineForLine) {
@@ -149,6 +171,10 @@ TEST_F(ConfigTest, ValuesAreBoundedWhenReadAndWrittenBackBounded) {
       {"nDSoundSegCount", "-3", &nDSoundSegCount, 0},
       {"nDSoundSegCount", "100000", &nDSoundSegCount, 60},
       {"nMorvSoundChoice", "255", &nMorvSoundChoice, 3},
+      {"nAppRunAhead", "3", &nAppRunAhead, 2},
+      {"nAppRunAhead", "-1", &nAppRunAhead, 0},
+      {"nWinX", "-99999", &nWinX, -16384},
+      {"nWinWidth", "-5", &nWinWidth, 0},
       {"bVidScanlines", "-1", &bVidScanlines, 1},  // non-zero sets a flag
       {"bVidScanlines", "4294967296", &bVidScanlines, 1},
       {"bVidScanHalf", "0", &bVidScanHalf, 0},

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include "front_fixture.h"
 #include "common/state.h"
@@ -555,3 +556,178 @@ TEST_F(DemoGameTest, AutomaticStateReadsOnlyARegularFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Run-ahead, quick saves and notices on the demo cartridge
+
+// The frames of one run: the picture and the pending sound after each.
+struct FrameRun {
+  std::vector<u32> pictures, sounds;
+};
+
+// The game byte of "P1 Up", pressed from the nPressFrom-th poll on.
+u8* pPressByte = nullptr;
+int nPressFrom = 1 << 30, nPollsSeen = 0;
+int PressPoll() {
+  if (pPressByte) *pPressByte = nPollsSeen >= nPressFrom ? 1 : 0;
+  ++nPollsSeen;
+  return 0;
+}
+
+class DemoRunTest : public DemoGameTest {
+ protected:
+  // Starts the demo afresh (no automatic state) and draws n frames with sound.
+  FrameRun Frames(int n, int nAhead, int nPress) {
+    std::filesystem::remove("cfg/ffight.qs");
+    nAppRunAhead = 0;
+    EXPECT_EQ(AppStartGame(1), 0);
+    pPressByte = nullptr;
+    for (u32 i = 0; i < 200; i++) {
+      MorvInputDesc d{};
+      if (MorvDrvInputInfo(&d, i)) break;
+      if (d.szLabel && std::string(d.szLabel) == "P1 Up") pPressByte = d.pByte;
+    }
+    EXPECT_NE(pPressByte, nullptr);
+    nPressFrom = nPress;
+    nPollsSeen = 0;
+    AppInputPoll = PressPoll;
+    nAppRunAhead = nAhead;
+    FrameRun r;
+    for (int i = 0; i < n; i++) {
+      AppRunFrame(true, false, true);
+      const auto& mem = fake.surfaces.back()->mem;
+      r.pictures.push_back(u32(crc32(0, mem.data(), uInt(mem.size()))));
+      r.sounds.push_back(u32(crc32(0, reinterpret_cast<const Bytef*>(pDSoundNextSound), uInt(nDSoundSegLen * 4))));
+    }
+    AppStopGame();
+    nAppRunAhead = 0;
+    return r;
+  }
+  void SetUp() override {
+    DemoGameTest::SetUp();
+    if (!std::filesystem::exists(QUARNEL_ROMS "ffight.zip")) GTEST_SKIP() << "no demo cartridge at " QUARNEL_ROMS;
+    std::snprintf(szAppRomPath, sizeof szAppRomPath, "%s", QUARNEL_ROMS);
+    ASSERT_EQ(ScrnInit(), 0);
+    ASSERT_EQ(DSoundInit(), 0);
+    nMorvSampleRate = nDSoundSamRate;
+    nMorvSamplesPerFrame = nDSoundSegLen;
+    ASSERT_EQ(DSoundPlay(), 0);
+  }
+};
+
+// With run-ahead N the picture drawn for a frame is the one N frames later
+// without it, so a key press shows N frames sooner; the sound is that of the
+// frames kept, the same as without run-ahead.
+TEST_F(DemoRunTest, RunAheadShowsTheFramesAheadAndKeepsTheSound) {
+  constexpr int kFrames = 90, kPress = 40;
+  const FrameRun plain = Frames(kFrames, 0, kPress);
+  const FrameRun still = Frames(kFrames, 0, 1 << 30);
+  ASSERT_NE(plain.pictures.back(), still.pictures.back()) << "the key changes nothing on screen";
+  for (int nAhead : {1, 2}) {
+    SCOPED_TRACE(nAhead);
+    const FrameRun ahead = Frames(kFrames, nAhead, kPress);
+    EXPECT_EQ(ahead.sounds, plain.sounds);
+    int nSame = 0;
+    for (int k = 0; k + nAhead < kFrames; k++) {
+      // The frames ahead of the press run without it: those pictures are the still run's.
+      const bool bBeforePress = k < kPress && k + nAhead >= kPress;
+      const u32 want = bBeforePress ? still.pictures[k + nAhead] : plain.pictures[k + nAhead];
+      EXPECT_EQ(ahead.pictures[k], want) << "frame " << k;
+      nSame += ahead.pictures[k] == plain.pictures[k];
+    }
+    EXPECT_LT(nSame, kFrames - nAhead) << "the pictures ahead are the frames' own";
+  }
+}
+
+TEST_F(DemoRunTest, QuickSaveSlotsAndTheirNotices) {
+  std::filesystem::create_directories("state");
+  ASSERT_EQ(AppStartGame(1), 0);
+  for (int i = 0; i < 5; i++) AppRunFrame(false, false);
+  nStateSlot = 1;
+  EXPECT_EQ(AppStateKey(PK_F1 + 4), 0);  // F5
+  EXPECT_TRUE(std::filesystem::is_regular_file("state/ffight-1.qs"));
+  EXPECT_EQ(fake.sNotice, "State saved: state/ffight-1.qs");
+  AppStateKey(PK_F1 + 5);  // F6
+  EXPECT_EQ(nStateSlot, 2);
+  EXPECT_EQ(fake.sNotice, "State slot 2");
+  EXPECT_EQ(AppStateKey(PK_F1 + 6), 1);  // F7: nothing in slot 2
+  EXPECT_EQ(fake.sNotice.rfind("Error loading state: state/ffight-2.qs: ", 0), 0u) << fake.sNotice;
+  for (int i = 0; i < 8; i++) AppStateKey(PK_F1 + 5);
+  EXPECT_EQ(nStateSlot, 1);  // nine slots round
+  EXPECT_EQ(AppStateKey(PK_F1 + 6), 0);
+  EXPECT_EQ(fake.sNotice, "State loaded: state/ffight-1.qs");
+  EXPECT_EQ(AppStateKey('A'), 1);
+  // The keys come from the main window only, not through Alt.
+  PlatMsg m;
+  m.nKind = MSG_KEYDOWN;
+  m.nKey = PK_F1 + 5;
+  bool bQuit = false;
+  fake.bMainActive = false;
+  AppHandleMessage(m, &bQuit);
+  EXPECT_EQ(nStateSlot, 1);
+  fake.bMainActive = true;
+  AppHandleMessage(m, &bQuit);
+  EXPECT_EQ(nStateSlot, 2);
+  nStateSlot = 1;
+}
+
+}  // namespace
+
+TEST_F(AppTest, NoticesLastTwoSecondsAndPausedStays) {
+  fake.nTime = 1000;
+  AppPaceReset();
+  AppKeyCommand('I');
+  EXPECT_EQ(fake.sNotice, "Fast forward on");
+  fake.nTime = 2900;
+  AppPace();
+  EXPECT_EQ(fake.sNotice, "Fast forward on");
+  fake.nTime = 3000;
+  AppPace();
+  EXPECT_EQ(fake.sNotice, "");
+  AppKeyCommand('I');
+  AppKeyCommand('P');
+  EXPECT_EQ(fake.sNotice, "Paused");
+  fake.nTime = 9000;
+  AppPace();
+  EXPECT_EQ(fake.sNotice, "Paused");  // as long as the game is paused
+  AppKeyCommand('P');
+  EXPECT_EQ(fake.sNotice, "");
+  // Alt+R: run-ahead off, 1, 2, off.
+  std::vector<std::string> said;
+  for (int i = 0; i < 3; i++) {
+    AppKeyCommand('R');
+    said.push_back(fake.sNotice);
+  }
+  EXPECT_EQ(said, (std::vector<std::string>{"Run-ahead: 1 frame", "Run-ahead: 2 frames", "Run-ahead off"}));
+  EXPECT_EQ(nAppRunAhead, 0);
+  // A notice shows at once, also while no frame is drawn.
+  EXPECT_GT(fake.nInvalidated, 0);
+}
+
+TEST_F(AppTest, AMissingSoundDeviceIsSaidOnceAndTheClockPaces) {
+  struct Case { bool bFails, bSilent; int nSegCount; bool bSaid; };
+  const Case cases[] = {
+      {false, true, 6, true},    // SDL's silent stand-in plays
+      {true, false, 6, true},    // no device at all
+      {false, false, 6, false},  // a device
+      {true, false, 0, false},   // sound turned off
+  };
+  for (const Case& c : cases) {
+    fake.bAudioFails = c.bFails;
+    fake.bAudioSilent = c.bSilent;
+    nDSoundSegCount = c.nSegCount;
+    fake.notices.clear();
+    bAppSaidNoSound = false;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(AppInit(), 0);
+    AppExit();
+    ASSERT_EQ(AppInit(), 0);  // made again (full screen): not said again
+    const std::string sErr = testing::internal::GetCapturedStderr();
+    AppExit();
+    const std::vector<std::string> want = c.bSaid ? std::vector<std::string>{"No sound device: running silent"}
+                                                  : std::vector<std::string>{};
+    EXPECT_EQ(fake.notices, want) << c.bFails << c.bSilent << c.nSegCount;
+    EXPECT_EQ(sErr, c.bSaid ? "quarnel: no sound device: running silent\n" : "");
+  }
+}

@@ -137,6 +137,26 @@ TEST_F(DSoundTest, ADeviceThatDoesNotKeepTimeIsNotTheClock) {
   EXPECT_TRUE(DSoundKeepsTime());
 }
 
+// On a device in real time each frame waits about the buffer less one
+// segment from its write to its first sample played.
+TEST_F(DSoundTest, TheLagIsTheBufferLessTheSegmentPlaying) {
+  struct Case { int nSegCount; double fMinMs, fMaxMs; };
+  const Case cases[] = {{2, 16.6, 33.4}, {6, 83.3, 100.1}};
+  for (const Case& c : cases) {
+    nDSoundSegCount = c.nSegCount;
+    ASSERT_EQ(DSoundInit(), 0);
+    DSoundPlay();
+    EXPECT_EQ(DSoundLagMs(), 0);
+    for (u32 nPos = 0; nPos < 200 * kSeg; nPos += kSeg / 4) {  // the device plays, a quarter segment at a time
+      fake.nAudioPos = nPos % u32(nDSoundBufferBytes);
+      for (int n = DSoundFramesDue(); n > 0; n--) Frame(1);
+    }
+    EXPECT_GT(DSoundLagMs(), c.fMinMs) << c.nSegCount;
+    EXPECT_LT(DSoundLagMs(), c.fMaxMs) << c.nSegCount;
+  }
+  nDSoundSegCount = 6;
+}
+
 TEST_F(DSoundTest, PlayStartsFromSilence) {
   ASSERT_EQ(DSoundInit(), 0);
   pDSoundNextSound[5] = 77;

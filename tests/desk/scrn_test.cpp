@@ -36,6 +36,60 @@ TEST_F(ScrnTest, SizingRuleGivesZoomTwoAtMost) {
   }
 }
 
+TEST_F(ScrnTest, SizingRuleWithThePlayersChoices) {
+  const ScrnFrame f = {4, 4, 20, 44};
+  struct Case { PlatRect work; VidChoices c; int nClientW, nClientH; };
+  const Case cases[] = {
+      {{0, 0, 3840, 2160}, {.bSquare = true}, 384 * 9, 224 * 9},       // zoom beyond 2: 9 fits
+      {{0, 0, 1024, 768}, {.bSquare = true}, 768, 448},                // 2 is all that fits
+      {{0, 0, 1024, 768}, {.bAspect = true}, 597, 448},                // 4:3 of 448 lines
+      {{0, 0, 3840, 2160}, {.bAspect = true, .bSquare = true}, 2688, 2016},  // 9 x 224 lines, 4:3
+      {{0, 0, 1024, 768}, {.bStretch = true}, 768, 448},               // Stretch sizes as the rule does
+      {{0, 0, 300, 400}, {.bSquare = true}, 292, 328},                 // too small: all of it
+  };
+  for (const Case& c : cases) {
+    PlatRect r = ScrnSizeRule(c.work, f, 384, 224, c.c);
+    EXPECT_EQ(r.right - r.left - 8, c.nClientW) << c.work.right << c.c.bAspect << c.c.bSquare;
+    EXPECT_EQ(r.bottom - r.top - 72, c.nClientH) << c.work.right << c.c.bAspect << c.c.bSquare;
+  }
+}
+
+// Resized by the player, the window keeps that size and place, also at the
+// next start (the settings), within the work area; sizes the program asked
+// for itself are not kept.
+TEST_F(ScrnTest, TheWindowThePlayerSizedIsKept) {
+  ASSERT_EQ(ScrnInit(), 0);
+  const int nAskedW = fake.moved.right - fake.moved.left - 8, nAskedH = fake.moved.bottom - fake.moved.top - 28;
+  PlatMsg m;
+  m.nKind = MSG_SIZE;
+  m.nX = nAskedW;
+  m.nY = nAskedH;
+  ScrnProc(m);
+  EXPECT_EQ(nWinWidth, 0);
+  m.nX = 900;
+  m.nY = 700;
+  fake.nOriginX = 50;
+  fake.nOriginY = 60;
+  ScrnProc(m);
+  EXPECT_EQ(nWinWidth, 900);
+  EXPECT_EQ(nWinHeight, 700);
+  ScrnDestroy();
+  EXPECT_EQ(nWinX, 50);
+  EXPECT_EQ(nWinY, 60);
+  ASSERT_EQ(ScrnInit(), 0);  // made again: as it was
+  EXPECT_EQ(fake.moved.left, 50 - 4);
+  EXPECT_EQ(fake.moved.top, 60 - 24);
+  EXPECT_EQ(fake.moved.right - fake.moved.left, 900 + 8);
+  // A smaller screen now: within it.
+  ScrnDestroy();
+  fake.work = {0, 0, 640, 480};
+  ASSERT_EQ(ScrnInit(), 0);
+  EXPECT_EQ(fake.moved.right - fake.moved.left, 640);
+  EXPECT_EQ(fake.moved.bottom - fake.moved.top, 480);
+  EXPECT_GE(fake.moved.left, 0);
+  EXPECT_GE(fake.moved.top, 0);
+}
+
 TEST_F(ScrnTest, TitleNamesTheRunningGame) {
   char sz[128];
   ScrnTitleText(sz, sizeof sz);

@@ -61,6 +61,31 @@ TEST_F(VidTest, FitRuleTakesWholeFactorsPerAxis) {
   }
 }
 
+// Window sizes and choices to the picture's place and size: the rule above
+// by default, 4:3, one whole zoom for both axes, Stretch.
+TEST_F(VidTest, PictureRectByTheChoices) {
+  struct Case { PlatRect area; VidChoices c; PlatRect out; };
+  const Case cases[] = {
+      {{0, 0, 1000, 300}, {}, {116, 38, 884, 262}},                       // the rule: factors 2 and 1
+      {{0, 0, 1000, 300}, {.bSquare = true}, {308, 38, 692, 262}},         // square: 1
+      {{0, 0, 1920, 1080}, {.bSquare = true}, {192, 92, 1728, 988}},       // zoom 4 (5 across would not fit down)
+      {{0, 0, 1920, 1080}, {.bAspect = true}, {363, 92, 1557, 988}},       // 4 x 224 lines, 4:3
+      {{0, 0, 300, 200}, {.bAspect = true}, {17, 0, 283, 200}},            // no whole multiple: the largest 4:3
+      {{0, 0, 300, 400}, {.bAspect = true}, {1, 88, 299, 312}},            // 224 lines, 298 wide, just fit
+      {{0, 0, 290, 400}, {.bAspect = true}, {0, 92, 290, 309}},            // narrower: 4:3 of the width
+      {{0, 0, 1920, 1080}, {.bStretch = true}, {0, 0, 1920, 1080}},
+      {{0, 0, 1920, 1080}, {.bStretch = true, .bAspect = true}, {240, 0, 1680, 1080}},  // the largest 4:3
+      {{10, 44, 778, 492}, {}, {10, 44, 778, 492}},                        // below a panel: zoom 2 exactly
+  };
+  for (const Case& c : cases) {
+    const PlatRect r = VidPictureRect(c.area, 384, 224, c.c);
+    EXPECT_EQ(r.left, c.out.left) << c.area.right << "x" << c.area.bottom << " " << c.c.bAspect << c.c.bSquare << c.c.bStretch;
+    EXPECT_EQ(r.top, c.out.top) << c.area.right << "x" << c.area.bottom;
+    EXPECT_EQ(r.right, c.out.right) << c.area.right << "x" << c.area.bottom;
+    EXPECT_EQ(r.bottom, c.out.bottom) << c.area.right << "x" << c.area.bottom;
+  }
+}
+
 TEST_F(VidTest, WithoutAGameTheOutputOpensWithoutAnImage) {
   PlatWindowCreate(false, ScrnProc);
   EXPECT_EQ(VidInit(), 0);
@@ -173,12 +198,26 @@ TEST_F(VidTest, FullScreenModeFailureWarnsOnceAndIsNotUndone) {
   bFullScreen = true;
   fake.bModeFails = true;
   PlatWindowCreate(true, ScrnProc);
+  nVidWidth = 656;  // a mode of this test's own: its box is said once per run
   EXPECT_EQ(VidInit(), 0);
   ASSERT_EQ(fake.boxes.size(), 1u);
-  EXPECT_EQ(fake.boxes[0].text, "Error setting \"640x480x16bpp (0hz)\" display mode");
+  EXPECT_EQ(fake.boxes[0].text, "Error setting \"656x480x16bpp (0hz)\" display mode");
   EXPECT_EQ(fake.boxes[0].caption, "Quarnel Warning");
   EXPECT_EQ(nDtoLevel & 2, 0);
   VidExit();
+  EXPECT_EQ(VidInit(), 0);  // the next switch to full screen: no box again
+  EXPECT_EQ(fake.boxes.size(), 1u);
+  VidExit();
+  // Desktop full screen sets no mode: the display stays as it is, no box.
+  bVidDesktopFull = 1;
+  nVidWidth = 664;
+  EXPECT_EQ(VidInit(), 0);
+  EXPECT_EQ(fake.boxes.size(), 1u);
+  EXPECT_EQ(fake.nModeSet, 0);
+  EXPECT_EQ(nDtoLevel, 1);  // exclusive only
+  VidExit();
+  bVidDesktopFull = 0;
+  nVidWidth = 640;
   bFullScreen = false;
 }
 

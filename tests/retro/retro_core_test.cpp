@@ -438,16 +438,26 @@ TEST_F(RetroCore, ErrorsReachTheScreenOnEitherMessageCall) {
     ASSERT_EQ(f.Messages.size(), 1u) << bExt;
     EXPECT_EQ(f.Messages[0], "No game of Quarnel uses nosuchgame.zip.");
   }
+  f.Messages.clear();
+  EXPECT_FALSE(f.Load(kRoms + "NoSuchGame.7z"));  // the content's name as given
+  ASSERT_EQ(f.Messages.size(), 1u);
+  EXPECT_EQ(f.Messages[0], "No game of Quarnel uses NoSuchGame.7z.");
 }
 
 // Sets under today's names (stand-ins of the right names, lengths and CRCs),
-// split: the zip that is loaded stands for its game, and the game's other zips
-// come from the same folder.
-TEST_F(RetroCore, TodaysSetsLoadUnderTheirNames) {
+// split, as zips, 7z and folders: the archive or folder that is loaded stands
+// for its game, and the game's other sets come from the same folder.
+class RetroCoreForms : public RetroCore, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RetroCoreForms, TodaysSetsLoadUnderTheirNames) {
   namespace fs = std::filesystem;
+  const std::string sForm = GetParam();
+  const std::string sExt = sForm == "7z" ? ".7z" : sForm == "folder" ? "/" : ".zip";
   std::string sDir = (fs::temp_directory_path() / "quarnel-retro-XXXXXX").string();
   ASSERT_NE(mkdtemp(sDir.data()), nullptr);
-  ASSERT_EQ(std::system((std::string(QUARNEL_PYTHON) + " " + QUARNEL_STANDIN + " split " + sDir).c_str()), 0);
+  ASSERT_EQ(std::system((std::string(QUARNEL_PYTHON) + " " + QUARNEL_STANDIN + " split " + sDir + " --form " + sForm)
+                            .c_str()),
+            0);
   struct Case {
     const char* szZip;
     const char* szGame;  // null: the set cannot run
@@ -462,7 +472,7 @@ TEST_F(RetroCore, TodaysSetsLoadUnderTheirNames) {
   for (const Case& c : cases) {
     f.Log.clear();
     f.Messages.clear();
-    const bool bLoaded = f.Load(sDir + "/" + c.szZip + ".zip");
+    const bool bLoaded = f.Load(sDir + "/" + c.szZip + sExt);
     EXPECT_EQ(bLoaded, c.szGame != nullptr) << c.szZip;
     std::string sLog;
     for (const std::string& l : f.Log) sLog += l;
@@ -478,5 +488,7 @@ TEST_F(RetroCore, TodaysSetsLoadUnderTheirNames) {
   std::error_code ec;
   fs::remove_all(sDir, ec);
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, RetroCoreForms, ::testing::Values("stored", "7z", "folder"));
 
 }  // namespace

@@ -53,6 +53,10 @@ TEST_F(RetroParts, TheZipsNameChoosesTheGame) {
       {"x/sf2t.zip", "sf2t", "x/"},
       {"x/nosuch.zip", "(none)", "x/"},
       {"x/.zip", "(none)", "x/"},
+      {"x/sf2eb.7z", "sf2", "x/"},            // a 7z
+      {"x/SF2HFJ.7Z", "sf2tj", "x/"},
+      {"x/sf2eb/", "sf2", "x/"},              // a set's folder
+      {"x/y/ghoulsu", "ghoulsu", "x/y/"},
   };
   for (const Case& c : cases) {
     nMorvDrvActive = 3;

@@ -23,12 +23,12 @@ const std::filesystem::path kData = kPatches.parent_path() / "data";
 constexpr double kGoal = 50.0;  // dB
 
 // Patches the model does not match to the goal yet, with the level it holds:
-// the LFO's pitch modulation and its noise wave, and the noise generator's
-// sequence, are not the chip's yet.
+// the LFO's pitch modulation by its saw and triangle waves, its noise wave,
+// and the noise generator's sequence, are not the chip's yet.
 const std::map<std::string, double> kReached = {
-    {"lfo_depth", 32.5}, {"lfo_lfrq", 5.5}, {"lfo_noise_pm", -2.5}, {"lfo_pms", 15.5},
-    {"lfo_w0", 10.5},    {"lfo_w1", 37.0},  {"lfo_w2", 8.5},        {"lfo_w3", -3.5},
-    {"noise_env", -2.0}, {"noise_nfrq", -3.0}, {"tune", 45.5},
+    {"lfo_depth", 32.5}, {"lfo_lfrq", 5.5},    {"lfo_noise_pm", -2.5}, {"lfo_pms", 15.5},
+    {"lfo_w0", 10.5},    {"lfo_w2", 8.5},      {"lfo_w3", -3.5},       {"noise_env", -2.0},
+    {"noise_nfrq", -3.0}, {"tune", 46.5},
 };
 
 double Snr(const std::vector<std::int16_t>& ref, const std::vector<std::int16_t>& got) {

@@ -1,4 +1,5 @@
-// snapshot.h - the core's own state format, for rewind, run-ahead and netplay.
+// snapshot.h - the whole machine in memory, exactly: the libretro core's state
+// format (rewind, run-ahead, netplay) and the desktop program's run-ahead.
 //
 // A 32-byte header, then every area of a SCAN_VOLATILE | SCAN_FULL scan in
 // scan order, raw: the .qs areas plus what they leave out, so that a run
@@ -15,12 +16,12 @@
 #include <string>
 
 // 2: the YM2151 as the chip computes it, with its round-by-round inner state.
-constexpr unsigned RETRO_SNAPSHOT_VERSION = 2;
-constexpr size_t RETRO_SNAPSHOT_HEADER_LEN = 32;
+constexpr unsigned SNAPSHOT_VERSION = 2;
+constexpr size_t SNAPSHOT_HEADER_LEN = 32;
 
 // Bytes of a state of the running game; 0 when none runs.
-size_t RetroSnapshotSize();
+size_t SnapshotSize();
 // false when no game runs or the buffer is too small.
-bool RetroSnapshotSave(void* pDest, size_t nLen);
+bool SnapshotSave(void* pDest, size_t nLen);
 // A refused state of this format but another version sets sWhy to say so.
-bool RetroSnapshotLoad(const void* pSrc, size_t nLen, std::string* pWhy = nullptr);
+bool SnapshotLoad(const void* pSrc, size_t nLen, std::string* pWhy = nullptr);

@@ -58,13 +58,13 @@ struct Header {
   char szGame[8];
   u32 nRate, nAreas;
 };
-static_assert(sizeof(Header) == RETRO_SNAPSHOT_HEADER_LEN);
+static_assert(sizeof(Header) == SNAPSHOT_HEADER_LEN);
 
 Header MakeHeader(size_t nAreas) {
   Header h{};
   std::memcpy(h.szMagic, kMagic, sizeof kMagic);
-  h.nVersion = RETRO_SNAPSHOT_VERSION;
-  h.nSize = static_cast<u32>(RETRO_SNAPSHOT_HEADER_LEN + nAreas);
+  h.nVersion = SNAPSHOT_VERSION;
+  h.nSize = static_cast<u32>(SNAPSHOT_HEADER_LEN + nAreas);
   char sz[9] = {};
   std::snprintf(sz, sizeof sz, "%.8s", MorvDrvText(0));
   std::memcpy(h.szGame, sz, 8);
@@ -75,33 +75,33 @@ Header MakeHeader(size_t nAreas) {
 
 }  // namespace
 
-size_t RetroSnapshotSize() {
+size_t SnapshotSize() {
   const size_t n = AreasSize();
-  return n ? RETRO_SNAPSHOT_HEADER_LEN + n : 0;
+  return n ? SNAPSHOT_HEADER_LEN + n : 0;
 }
 
-bool RetroSnapshotSave(void* pDest, size_t nLen) {
+bool SnapshotSave(void* pDest, size_t nLen) {
   const size_t nAreas = AreasSize();
-  if (!nAreas || nLen < RETRO_SNAPSHOT_HEADER_LEN + nAreas) return false;
+  if (!nAreas || nLen < SNAPSHOT_HEADER_LEN + nAreas) return false;
   const Header h = MakeHeader(nAreas);
   std::memcpy(pDest, &h, sizeof h);
   return CopyAreas<true>(static_cast<const u8*>(pDest) + sizeof h, nAreas);
 }
 
-bool RetroSnapshotLoad(const void* pSrc, size_t nLen, std::string* pWhy) {
-  if (!pSrc || nLen < RETRO_SNAPSHOT_HEADER_LEN) return false;
+bool SnapshotLoad(const void* pSrc, size_t nLen, std::string* pWhy) {
+  if (!pSrc || nLen < SNAPSHOT_HEADER_LEN) return false;
   Header h;
   std::memcpy(&h, pSrc, sizeof h);
-  if (!std::memcmp(h.szMagic, kMagic, sizeof kMagic) && h.nVersion != RETRO_SNAPSHOT_VERSION) {
+  if (!std::memcmp(h.szMagic, kMagic, sizeof kMagic) && h.nVersion != SNAPSHOT_VERSION) {
     if (pWhy)
-      *pWhy = "State not loaded: it was saved by " + std::string(h.nVersion < RETRO_SNAPSHOT_VERSION ? "an older" : "a newer") +
+      *pWhy = "State not loaded: it was saved by " + std::string(h.nVersion < SNAPSHOT_VERSION ? "an older" : "a newer") +
               " version of the core (state version " + std::to_string(h.nVersion) + "; this core reads version " +
-              std::to_string(RETRO_SNAPSHOT_VERSION) + ")";
+              std::to_string(SNAPSHOT_VERSION) + ")";
     return false;
   }
   const size_t nAreas = AreasSize();
   // Exactly a state: a longer buffer is not one of ours (nor a state with bytes after it).
-  if (!nAreas || nLen != RETRO_SNAPSHOT_HEADER_LEN + nAreas) return false;
+  if (!nAreas || nLen != SNAPSHOT_HEADER_LEN + nAreas) return false;
   const Header want = MakeHeader(nAreas);
   if (std::memcmp(&h, &want, sizeof h) != 0) return false;
   // Every area of the scan is offered the same way as when measuring, so the
