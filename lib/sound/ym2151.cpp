@@ -19,8 +19,6 @@
 namespace {
 
 using namespace ym2151;
-using s16 = std::int16_t;
-using s64 = std::int64_t;
 
 // Envelope phases.
 enum : u8 { kAttack, kDecay, kSustain, kRelease };
