@@ -81,14 +81,15 @@ struct ChipState {
   u8 lfoPmNeg;       // and its sign
   u8 lfoPmNextMag, lfoPmNextNeg;  // the PM value taken, applied at the next round 0 of 8
   u8 amd, pmd;
-  u8 noiseTimer;     // half samples counted
+  u8 noiseTimer;     // half rounds counted
+  u8 noiseNfrq;      // the NFRQ the noise timer last used
   u8 noiseBit;       // the bit slot 31 uses this round
   u8 noiseRounds;    // rounds run since the noise last moved
   u8 timerBPre;
   u8 timerAOn, timerBOn;
   u8 csm;            // CSM key-on this round (bit 0), due next round (bit 1)
   u8 status, irqFlag;
-  u8 pad[5];
+  u8 pad[4];
 };
 static_assert(sizeof(ChipState) == YM2151_STATE_LEN);
 
@@ -334,22 +335,43 @@ void LfoRound(Chip& c) {
 
 // ---- Noise and timers ----
 
-// The noise bits: x[k+17] = x[k] XOR x[k+3], the newest in bit 16. After reset
-// the sequence is where the chip's is (its register moves 16 bits per step
-// from all zeros, which samples the same sequence at another place).
-constexpr u32 kNoiseReset = 0x2DFF;
-
-void NoiseStep(Chip& c) {
-  const u32 r = c.noiseReg;
-  const u32 in = r ? ((r ^ (r >> 3)) & 1) : 1;
-  c.noiseReg = (r >> 1) | (in << 16);
+// The noise generator: a 17-bit shift register (x[k+17] = x[k] XOR x[k+3],
+// the new bit in bit 16) kept in serial form, and a 5-bit timer that moves on
+// every half round (at cycles 15 and 31). In a half where the timer is at
+// 31 - NFRQ the register takes 16 steps; in any other half its bits 1-16
+// circulate once round while bit 0 holds, which leaves it as it was. A write
+// to NFRQ lands at cycle 25, inside a half: there the register steps for part
+// of the half and circulates for the rest, which moves it to another place in
+// its sequence. From all zeros it feeds in a 1.
+void NoiseCycles(Chip& c, bool match, u32 n) {
+  u32 r = c.noiseReg;
+  if (match) {
+    for (; n; n--) r = (r >> 1) | ((r ? (r ^ (r >> 3)) & 1 : 1) << 16);
+  } else if (n & 15) {
+    const u32 v = r >> 1;
+    r = (r & 1) | ((((v >> n) | (v << (16 - n))) & 0xFFFF) << 1);
+  }
+  c.noiseReg = r;
 }
 
-void NoiseHalf(Chip& c) {
-  if (++c.noiseTimer >= 32 - (c.reg[0x0F] & 31)) {
-    c.noiseTimer = 0;
-    NoiseStep(c);
-  }
+// One half round: the timer moves, then `split` cycles at NFRQ `before` and
+// the rest at NFRQ `after`.
+void NoiseHalf(Chip& c, u32 before, u32 after, u32 split) {
+  const u32 t = c.noiseTimer == 31 - before ? 0 : (c.noiseTimer + 1) & 31;
+  c.noiseTimer = static_cast<u8>(t);
+  NoiseCycles(c, t == 31 - before, split);
+  NoiseCycles(c, t == 31 - after, 16 - split);
+}
+
+// One round of the noise: the half from cycle 31 of the round before, then the
+// half from cycle 15, into which an NFRQ write made since falls. Slot 31 takes
+// the register's bit 12 as it stands at the end of it.
+void NoiseRound(Chip& c, bool write) {
+  const u32 nf = c.noiseNfrq, now = write ? c.reg[0x0F] & 31u : nf;
+  NoiseHalf(c, nf, nf, 16);
+  NoiseHalf(c, nf, now, 10);
+  c.noiseNfrq = static_cast<u8>(now);
+  c.noiseBit = (c.noiseReg >> 12) & 1;
 }
 
 void RaiseFlag(Chip& c, u8 bit) {
@@ -549,12 +571,9 @@ void Attenuations(Chip& c, u32 slots) {
 }
 
 void Sample(Chip& c, s16* pl, s16* pr) {
-  // Noise steps on half samples; slot 31 takes the bit between the two.
-  for (u32 n = c.noiseRounds; n; n--) {
-    NoiseHalf(c);
-    c.noiseBit = (c.noiseReg >> 16) & 1;
-    NoiseHalf(c);
-  }
+  // The noise runs a round behind: a write made since the last sample falls in
+  // the last of the rounds it has to catch up.
+  for (u32 n = c.noiseRounds; n; n--) NoiseRound(c, n == 1);
   c.noiseRounds = 0;
   {
     const s32 v = Slot31(c), rl = c.reg[0x27];
@@ -665,8 +684,7 @@ void Reset(Chip& c) {
   }
   c.slot31Atten = 1023;
   c.idle = ~0u;
-  c.noiseReg = kNoiseReset;
-  c.noiseRounds = 1;
+  c.noiseTimer = 31;  // the first half round of the timer moves it to 0
   for (u32 r = 0x20; r < 0x100; r++) WriteReg(c, r, 0);
 }
 
@@ -711,7 +729,7 @@ void Load(Chip& c, const ChipState& s) {
       {&ChipState::lfoOvf, 15},       {&ChipState::lfoExtra, 1},    {&ChipState::lfoPmMag, 0x7F},
       {&ChipState::lfoPmNeg, 1},      {&ChipState::lfoPmMoved, 1},      {&ChipState::lfoPmNextMag, 0x7F}, {&ChipState::lfoPmNextNeg, 1},
       {&ChipState::amd, 0x7F},      {&ChipState::pmd, 0x7F},
-      {&ChipState::noiseTimer, 31},   {&ChipState::noiseBit, 1},    {&ChipState::timerBPre, 15},
+      {&ChipState::noiseTimer, 31},   {&ChipState::noiseNfrq, 31},  {&ChipState::noiseBit, 1},    {&ChipState::timerBPre, 15},
       {&ChipState::timerAOn, 1},      {&ChipState::timerBOn, 1},    {&ChipState::csm, 3},
       {&ChipState::status, 3},        {&ChipState::irqFlag, 3},
   };

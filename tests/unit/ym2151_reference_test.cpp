@@ -23,10 +23,10 @@ const std::filesystem::path kData = kPatches.parent_path() / "data";
 constexpr double kGoal = 50.0;  // dB
 
 // Patches the model does not match to the goal yet, with the level it holds:
-// the noise generator's sequence (and with it the LFO's noise wave) is not the
+// which bits of the noise register the LFO's noise wave takes is not the
 // chip's yet.
 const std::map<std::string, double> kReached = {
-    {"lfo_noise_pm", -2.5}, {"lfo_w3", -3.0}, {"noise_env", -2.0}, {"noise_nfrq", -3.0},
+    {"lfo_noise_pm", -4.0}, {"lfo_w3", -3.0},
 };
 
 double Snr(const std::vector<std::int16_t>& ref, const std::vector<std::int16_t>& got) {
