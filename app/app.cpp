@@ -189,6 +189,16 @@ int AppRomFolderSet(const char* szFolder) {
   return 0;
 }
 
+// The audio output opened, and the library told whether to render sound.
+static void AppSoundOpen() {
+  nMorvSampleRate = 0;
+  DSoundInit();
+  if (bDSoundOkay) {
+    nMorvSampleRate = nDSoundSamRate;
+    nMorvSamplesPerFrame = nDSoundSegLen;
+  }
+}
+
 int AppInit() {
   if (ScrnInit()) {
     AppMessageBox("ScrnInit Failed", false);
@@ -198,12 +208,7 @@ int AppInit() {
   if (AppDinpInit && AppDinpInit()) AppMessageBox("DinpInit Failed", true);
   nDSoundFps = nAppFrameRate;
   pMorvSampleOut = nullptr;
-  nMorvSampleRate = 0;
-  DSoundInit();
-  if (bDSoundOkay) {
-    nMorvSampleRate = nDSoundSamRate;
-    nMorvSamplesPerFrame = nDSoundSegLen;
-  }
+  AppSoundOpen();
   // No sound device (sound not turned off): said once, and the clock paces.
   if (!bAppSaidNoSound && ((nDSoundSegCount > 0 && !bDSoundOkay) || bDSoundSilentDevice)) {
     bAppSaidNoSound = true;
@@ -216,13 +221,7 @@ int AppInit() {
 int AppSoundRestart() {
   const bool bWasPlaying = bDSoundPlaying;
   DSoundStop();
-  pMorvSampleOut = nullptr;
-  nMorvSampleRate = 0;
-  DSoundInit();
-  if (bDSoundOkay) {
-    nMorvSampleRate = nDSoundSamRate;
-    nMorvSamplesPerFrame = nDSoundSegLen;
-  }
+  AppSoundOpen();
   if (bWasPlaying) DSoundPlay();
   if (!bDSoundPlaying) AppPaceReset();
   return bDSoundOkay ? 0 : 1;
@@ -623,9 +622,9 @@ int AppKeyCommand(int nKey) {
 
 int AppStateKey(int nKey) {
   switch (nKey) {
-    case PK_F1 + 4: return StateQuickSave();  // F5
-    case PK_F1 + 5: return StateNextSlot();   // F6
-    case PK_F1 + 6: return StateQuickLoad();  // F7
+    case PK_F1 + 4: StateQuickSave(); return 0;  // F5
+    case PK_F1 + 5: StateNextSlot(); return 0;   // F6
+    case PK_F1 + 6: StateQuickLoad(); return 0;  // F7
     default: return 1;
   }
 }

@@ -435,10 +435,16 @@ const u8* PlatKeyboardState(int* pnCount) { return SDL_GetKeyboardState(pnCount)
 // ---- Message boxes
 
 int PlatMessageBox(const char* szText, const char* szCaption, int nFlags) {
-  if (pWindow && pRenderer) return PlatDialogMessageBox(szText, szCaption, nFlags);
-  // No window yet (a failure at start-up): the system's box, where it has one.
   bool bYesNo = (nFlags & MB_YESNO) != 0;
-  if (bVideo) {
+  // Quitting on a signal or without the window, no box may hold the shutdown:
+  // what it would say goes to standard error, with its default answer.
+  bool bQuitting = nSignalled != 0;
+#ifdef QUARNEL_X11
+  bQuitting = bQuitting || X11WindowLost();
+#endif
+  if (!bQuitting && pWindow && pRenderer) return PlatDialogMessageBox(szText, szCaption, nFlags);
+  // No window yet (a failure at start-up): the system's box, where it has one.
+  if (!bQuitting && bVideo) {
     // Yes/No boxes answer No to Enter and Escape alike unless the user picks Yes.
     const SDL_MessageBoxButtonData yesNo[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, ID_NO, "No"},
@@ -756,13 +762,21 @@ static void AudioCallback(void*, Uint8* pOut, int nLen) {
   }
 }
 
-static SDL_AudioDeviceID OpenDevice(int nRate) {
+// The device's piece: 256 samples, smaller for a short ring (a low sound
+// lag), so that the ring holds at least eight pieces, down to 64.
+static int DevicePiece(int nRingBytes) {
+  int n = 256;
+  while (n > 64 && n * 8 > nRingBytes / 4) n /= 2;
+  return n;
+}
+
+static SDL_AudioDeviceID OpenDevice(int nRate, int nRingBytes) {
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO)) return 0;
   SDL_AudioSpec want{}, have{};
   want.freq = nRate;
   want.format = AUDIO_S16LSB;
   want.channels = 2;
-  want.samples = 256;  // small pieces keep the play position fine-grained
+  want.samples = Uint16(DevicePiece(nRingBytes));  // small pieces keep the play position fine-grained
   want.callback = AudioCallback;
   return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
 }
@@ -774,12 +788,12 @@ int PlatAudioOpen(int nRate, int nBytes) {
   nAudioPos = nAudioChunkPos = nAudioChunkLen = 0;
   tAudioChunk = 0;
   nAudioBytesPerSec = nRate * 4;
-  nAudioDev = OpenDevice(nRate);
+  nAudioDev = OpenDevice(nRate, nBytes);
   if (!nAudioDev && !SDL_getenv("SDL_AUDIODRIVER")) {
     // No sound device: SDL's silent driver still plays in time, so sound keeps pacing.
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-    nAudioDev = OpenDevice(nRate);
+    nAudioDev = OpenDevice(nRate, nBytes);
     bAudioStandIn = nAudioDev != 0;
   }
   if (!nAudioDev) {
