@@ -75,6 +75,8 @@ struct ChipState {
   u8 lfoExtra;       // an extra clock is due next round
   u8 lfoPhase;
   u8 lfoAm;          // applied AM (8 bits)
+  u8 lfoAmLast;
+  u8 lfoPmMoved;     // the M operators' phase steps follow the PM value next round      // the one before: M operators take a new AM value a round after C operators
   u8 lfoPmMag;       // applied PM magnitude (7 bits)
   u8 lfoPmNeg;       // and its sign
   u8 lfoPmNextMag, lfoPmNextNeg;  // the PM value taken, applied at the next round 0 of 8
@@ -86,11 +88,17 @@ struct ChipState {
   u8 timerAOn, timerBOn;
   u8 csm;            // CSM key-on this round (bit 0), due next round (bit 1)
   u8 status, irqFlag;
-  u8 pad[7];
+  u8 pad[5];
 };
 static_assert(sizeof(ChipState) == YM2151_STATE_LEN);
 
 struct Chip : ChipState {
+  // Remade from the state: each slot's effective envelope rate (0-63) by
+  // envelope phase, 0 where the rate register is 0 (no step).
+  u8 rate[32][4];
+  // Slots whose last round changed nothing: until the next envelope tick, a
+  // key write or a rate or D1L write, their rounds change nothing either.
+  u32 settled;
   // From init, not saved.
   u64 roundsPerSample;  // 32.32; 1 << 32 at the chip's own rate
   void (*irq)(int);
@@ -163,9 +171,17 @@ u32 Increment(const Chip& c, int k, u8& keyCode) {
   return (mul ? inc * mul : inc >> 1) & 0xFFFFF;
 }
 
+// The effective rates: 2 R plus the key code scaled by KS, up to 63 (release R = 2 RR + 1).
+void UpdateRates(Chip& c, int k) {
+  const u32 ks = c.keyCode[k] >> (3 - (c.reg[0x80 + k] >> 6));
+  const u32 R[4] = {c.reg[0x80 + k] & 31u, c.reg[0xA0 + k] & 31u, c.reg[0xC0 + k] & 31u, 2 * (c.reg[0xE0 + k] & 15u) + 1};
+  for (int i = 0; i < 4; i++) c.rate[k][i] = static_cast<u8>(R[i] ? std::min<u32>(63, 2 * R[i] + ks) : 0);
+}
+
 void UpdateSlot(Chip& c, int k) {
   const u32 inc = Increment(c, k, c.keyCode[k]);
   c.step[k] = static_cast<u32>((static_cast<u64>(inc) * c.roundsPerSample) >> 20);
+  UpdateRates(c, k);
 }
 
 void UpdateChannel(Chip& c, int ch) {
@@ -178,6 +194,7 @@ void UpdateChannel(Chip& c, int ch) {
 void EnvelopeRound(Chip& c, int k, bool tick, u32 h, u32 p) {
   const bool key = c.keyOn[k] || (c.csm & 1);
   const bool edge = key && !c.keyLast[k];
+  const bool keyChanged = key != c.keyLast[k];
   c.keyLast[k] = key;
   const u32 bit = 1u << k;
   c.idle &= ~bit;
@@ -192,20 +209,10 @@ void EnvelopeRound(Chip& c, int k, bool tick, u32 h, u32 p) {
     return;
   }
 
-  // The rate matters on a tick, and at a key-on edge (an instant attack).
-  u32 R = 0, r = 0;
-  if (tick || edge) {
-    switch (edge ? u8{kAttack} : ph) {
-      case kAttack: R = c.reg[0x80 + k] & 31; break;
-      case kDecay: R = c.reg[0xA0 + k] & 31; break;
-      case kSustain: R = c.reg[0xC0 + k] & 31; break;
-      default: R = 2 * (e0 & 15) + 1; break;
-    }
-    if (R) r = std::min<u32>(63, 2 * R + (c.keyCode[k] >> (3 - (c.reg[0x80 + k] >> 6))));
-  }
-
+  // The rate of the phase in force (a key-on edge counts as attack); 0: no step.
+  const u32 r = c.rate[k][edge ? u8{kAttack} : ph];
   u32 s = 0;
-  if (tick && R) {
+  if (tick && r) {
     if (r >= 48) {
       s = std::min<u32>(4, r / 4 - 11 + kEgFastExtra[r & 3][p]);
     } else {
@@ -239,6 +246,8 @@ void EnvelopeRound(Chip& c, int k, bool tick, u32 h, u32 p) {
     else if (attack) nl += (-(static_cast<s32>(L) + 1) * (1 << s)) >> 5;
   }
   c.level[k] = static_cast<u16>(std::clamp(nl, 0, 1023));
+  if (!keyChanged && np == ph && c.level[k] == L) c.settled |= bit;
+  else c.settled &= ~bit;
   // Held at a decay or sustain rate of 0 with the key on, no round changes the
   // slot until a write to its key, rates or D1L (or CSM).
   if (c.keyOn[k] && nl == static_cast<s32>(L) && nl < 1008 &&
@@ -295,11 +304,20 @@ void LfoRound(Chip& c) {
   // wave (round 3 of 8), and the PM sign 4 rounds later (round 7); the PM
   // value reaches the phase steps in the round after that, like a DT1/MUL write.
   const u32 n = c.round & 7;
+  // The C operators (slots 16-31) take it in that round, the M operators a round later.
+  if (n == 1 && c.lfoPmMoved) {
+    c.lfoPmMoved = 0;
+    for (int ch = 0; ch < 8; ch++)
+      if (c.reg[0x38 + ch] & 0x70)
+        for (int k = ch; k < 16; k += 8) UpdateSlot(c, k);
+  }
   if (n == 0 && (c.lfoPmNextMag != c.lfoPmMag || c.lfoPmNextNeg != c.lfoPmNeg)) {
     c.lfoPmMag = c.lfoPmNextMag;
     c.lfoPmNeg = c.lfoPmNextNeg;
+    c.lfoPmMoved = 1;
     for (int ch = 0; ch < 8; ch++)
-      if (c.reg[0x38 + ch] & 0x70) UpdateChannel(c, ch);
+      if (c.reg[0x38 + ch] & 0x70)
+        for (int k = ch + 16; k < 32; k += 8) UpdateSlot(c, k);
   }
   if (n == 3 || n == 7) {
     u32 am, pm;
@@ -384,6 +402,7 @@ void KeyBits(Chip& c, int ch, u8 bits) {
     const int k = ch + 8 * s;
     c.keyOn[k] = (bits >> s) & 1;
     c.hold &= ~(1u << k);
+    c.settled &= ~(1u << k);
     if (c.keyOn[k]) c.idle &= ~(1u << k);
   }
 }
@@ -503,7 +522,8 @@ void Round(Chip& c) {
     p = (u & 3) ^ 1;
   }
   TimerRound(c);
-  for (u32 m = c.csm & 1 ? ~0u : ~(c.idle | c.hold); m; m &= m - 1) EnvelopeRound(c, __builtin_ctz(m), tick, h, p);
+  const u32 skip = c.idle | c.hold | (tick ? 0 : c.settled);
+  for (u32 m = c.csm & 1 ? ~0u : ~skip; m; m &= m - 1) EnvelopeRound(c, __builtin_ctz(m), tick, h, p);
   if (c.keyPendingSet) {
     for (int ch = 0; ch < 3; ch++)
       if (c.keyPendingSet & (1 << ch)) KeyBits(c, ch, c.keyPending[ch]);
@@ -519,7 +539,7 @@ void Attenuations(Chip& c, u32 slots) {
     u32 e = c.level[k];
     if (c.reg[0xA0 + k] & 0x80) {
       const u32 ams = c.reg[0x38 + (k & 7)] & 3;
-      if (ams) e += static_cast<u32>(c.lfoAm) << (ams - 1);
+      if (ams) e += static_cast<u32>(k < 16 ? c.lfoAmLast : c.lfoAm) << (ams - 1);
     }
     e = std::min<u32>(1023, e);
     c.atten[k] = static_cast<u16>(std::min<u32>(1023, e + 8 * (c.reg[0x60 + k] & 0x7F)));
@@ -568,7 +588,8 @@ void Sample(Chip& c, s16* pl, s16* pr) {
     UpdateSlot(c, k);
   }
   c.dt1MulNew = 0;
-  Attenuations(c, ~(idleBefore & c.idle));
+  Attenuations(c, ~(idleBefore & c.idle) | (c.lfoAm != c.lfoAmLast ? ~0u : 0u));
+  c.lfoAmLast = c.lfoAm;
 }
 
 // ---- Register map ----
@@ -578,10 +599,13 @@ void WriteReg(Chip& c, u32 r, u32 v) {
   if (r >= 0x28) {
     if (r < 0x40) {
       UpdateChannel(c, r & 7);
+      if (r >= 0x38) Attenuations(c, 0x01010000u << (r & 7));  // AMS: the C operators use it this round
     } else if ((r & 0xE0) == 0x40) {
       c.dt1MulNew |= 1u << (r & 0x1F);
     } else {
       if ((r & 0xE0) == 0xC0) UpdateSlot(c, r & 0x1F);
+      else UpdateRates(c, r & 0x1F);
+      if (r >= 0x80) c.settled &= ~(1u << (r & 0x1F));
       if (r >= 0xA0) c.hold &= ~(1u << (r & 0x1F));  // D1R, D2R, D1L
     }
     return;
@@ -633,6 +657,7 @@ void WriteReg(Chip& c, u32 r, u32 v) {
 
 void Reset(Chip& c) {
   static_cast<ChipState&>(c) = ChipState{};
+  c.settled = 0;
   for (int k = 0; k < 32; k++) {
     c.level[k] = 1023;
     c.atten[k] = 1023;
@@ -651,6 +676,7 @@ void Reset(Chip& c) {
 // the phase steps are remade for this chip's output rate.
 void Load(Chip& c, const ChipState& s) {
   static_cast<ChipState&>(c) = s;
+  c.settled = 0;
   c.roundAcc &= 0xFFFFFFFFu;
   c.dt1MulNew = 0;
   for (auto& row : c.mix)
@@ -683,7 +709,7 @@ void Load(Chip& c, const ChipState& s) {
   } kBits[] = {
       {&ChipState::keyPendingSet, 7}, {&ChipState::slot31Noise, 1}, {&ChipState::lfoPre, 7},
       {&ChipState::lfoOvf, 15},       {&ChipState::lfoExtra, 1},    {&ChipState::lfoPmMag, 0x7F},
-      {&ChipState::lfoPmNeg, 1},      {&ChipState::lfoPmNextMag, 0x7F}, {&ChipState::lfoPmNextNeg, 1},
+      {&ChipState::lfoPmNeg, 1},      {&ChipState::lfoPmMoved, 1},      {&ChipState::lfoPmNextMag, 0x7F}, {&ChipState::lfoPmNextNeg, 1},
       {&ChipState::amd, 0x7F},      {&ChipState::pmd, 0x7F},
       {&ChipState::noiseTimer, 31},   {&ChipState::noiseBit, 1},    {&ChipState::timerBPre, 15},
       {&ChipState::timerAOn, 1},      {&ChipState::timerBOn, 1},    {&ChipState::csm, 3},
