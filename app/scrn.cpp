@@ -284,9 +284,10 @@ int ScrnDestroy() {
 
 // ---- Game select (dialog 101)
 
-enum { IDC_GAMELIST = 1000 };
+enum { IDC_GAMELIST = 1000, IDC_ROMFOLDER = 1001 };
 static const PlatCtlDesc selectCtl[] = {
     {.nId = IDC_GAMELIST, .nKind = CTL_LIST, .szText = "", .x = 5, .y = 5, .w = 270, .h = 165},
+    {.nId = IDC_ROMFOLDER, .nKind = CTL_BUTTON, .szText = "ROM folder...", .x = 5, .y = 173, .w = 60, .h = 14},
     {.nId = ID_OK, .nKind = CTL_BUTTON, .szText = "OK", .x = 170, .y = 173, .w = 50, .h = 14},
     {.nId = ID_CANCEL, .nKind = CTL_BUTTON, .szText = "Cancel", .x = 225, .y = 173, .w = 50, .h = 14},
 };
@@ -299,29 +300,45 @@ static void SelectChoose(PlatDialog* d) {
   PlatDialogEnd(d, r);
 }
 
+// Every game with what the ROM folder holds of it.
+static void SelectFill(PlatDialog* d) {
+  const int nSel = PlatListNextSelected(d, IDC_GAMELIST, -1);
+  PlatListClear(d, IDC_GAMELIST);
+  RomDirCache Zips;  // what the user's zips hold, each directory read once
+  u32 nWas = nMorvDrvActive;
+  for (u32 i = 0; i < nMorvDrvTotal; i++) {
+    nMorvDrvActive = i;
+    PlatListInsert(d, IDC_GAMELIST, int(i), MorvDrvText(1));
+    PlatListSetCell(d, IDC_GAMELIST, int(i), 1, MorvDrvText(2));
+    PlatListSetCell(d, IDC_GAMELIST, int(i), 2, RomSetHaveText(RomSetHave(Zips)));
+  }
+  nMorvDrvActive = nWas;
+  if (nSel >= 0) PlatListSelect(d, IDC_GAMELIST, nSel, true);
+}
+
+// "ROM folder...": the folder picked (or typed) in a folder picker; one that
+// is there becomes the setting and the list fills from it at once.
+static void SelectRomFolder(PlatDialog* d) {
+  char szFolder[1024];
+  std::snprintf(szFolder, sizeof szFolder, "%s", AppPathAbsolute(*szAppRomPath ? szAppRomPath : "./").c_str());
+  if (PlatFolderDialog("ROM folder", szFolder, sizeof szFolder) == 0 && AppRomFolderSet(szFolder) == 0) SelectFill(d);
+}
+
 static int SelectProc(PlatDialog* d, int nMsg, int nId, int nCode) {
   switch (nMsg) {
-    case DLG_INIT: {
+    case DLG_INIT:
       PlatDialogSetCaption(d, "Quarnel - Select Game");
       PlatListAddColumn(d, IDC_GAMELIST, "Game", 208);
       PlatListAddColumn(d, IDC_GAMELIST, "Name", 96);  // short names: room for "ROMs" in the same width
       PlatListAddColumn(d, IDC_GAMELIST, "ROMs", 80);
-      RomDirCache Zips;  // what the user's zips hold, each directory read once
-      u32 nWas = nMorvDrvActive;
-      for (u32 i = 0; i < nMorvDrvTotal; i++) {
-        nMorvDrvActive = i;
-        PlatListInsert(d, IDC_GAMELIST, int(i), MorvDrvText(1));
-        PlatListSetCell(d, IDC_GAMELIST, int(i), 1, MorvDrvText(2));
-        PlatListSetCell(d, IDC_GAMELIST, int(i), 2, RomSetHaveText(RomSetHave(Zips)));
-      }
-      nMorvDrvActive = nWas;
+      SelectFill(d);
       return 0;
-    }
     case DLG_NOTIFY:
       if (nId == IDC_GAMELIST && nCode == LVN_ITEMACTIVATE) SelectChoose(d);
       return 0;
     case DLG_COMMAND:
       if (nId == ID_OK) SelectChoose(d);
+      if (nId == IDC_ROMFOLDER && nCode == BN_CLICKED) SelectRomFolder(d);
       if (nId == ID_CANCEL) PlatDialogEnd(d, -1);
       return 0;
     case DLG_CLOSE: PlatDialogEnd(d, -1); return 0;

@@ -183,7 +183,8 @@ bool AllGood(const std::vector<RomStatus>& St) {
 // stands for itself, to say what was looked for.
 std::vector<ZipPath> GameZips(RomDirCache& Cache) {
   std::vector<ZipPath> v;
-  const std::string sFolder = szAppRomPath;
+  // From the working folder now, so that every message names the file wherever it is.
+  const std::string sFolder = AppPathAbsolute(*szAppRomPath ? szAppRomPath : "./");
   const std::vector<std::string>& Names = Cache.FolderNames(sFolder);
   auto Add = [&](std::string sName, bool bTable) {
     if (sName.size() > 4 && strcasecmp(sName.c_str() + sName.size() - 4, ".zip") == 0) sName.resize(sName.size() - 4);
@@ -421,15 +422,16 @@ int AppRomLoader(u8* pDest, int* pnWrote, int i) {
   if (pnWrote) *pnWrote = nLen;
   const int r = f.nResult;
   if (r == 0) return 0;
+  const std::string& sZip = ZipPaths[static_cast<size_t>(st.nZip)].sPath;
   char szMsg[256];
   const int nAt = std::snprintf(szMsg, sizeof szMsg, "%s reading %.30s from %.30s", r == 2 ? "CRC error" : "Error",
-                                szName, AppPathLeaf(ZipPaths[static_cast<size_t>(st.nZip)].sPath.c_str()));
+                                szName, AppPathLeaf(sZip.c_str()));
   if ((f.nWhy == ARC_DAMAGED || f.nWhy == ARC_UNSUPPORTED) && nAt > 0 && static_cast<size_t>(nAt) < sizeof szMsg)
     std::snprintf(szMsg + nAt, sizeof szMsg - static_cast<size_t>(nAt),
                   f.nWhy == ARC_DAMAGED ? ": its file %.60s is damaged"
                                         : ": its file %.60s is packed in a way this program cannot read",
                   f.sMember.c_str());
-  AppMessageBox(szMsg, true);
+  AppMessageBox((szMsg + ("\n" + sZip)).c_str(), true);  // the archive's whole path below the short line
   return 1;
 }
 

@@ -508,6 +508,9 @@ int PlatDialogModal(const PlatDialogDesc* pDesc, PlatDlgProc pProc, void* pUser)
       continue;
     }
     switch (m.nKind) {
+      case MSG_CLOSE:  // the main window closed under the box: a quit like any other
+        m.nKind = MSG_QUIT;
+        [[fallthrough]];
       case MSG_QUIT:
         held.push_back(m);
         PlatDlgKey(d, PK_ESCAPE);
@@ -524,8 +527,7 @@ int PlatDialogModal(const PlatDialogDesc* pDesc, PlatDlgProc pProc, void* pUser)
       case MSG_DIALOG:
         if (m.pDialog == d) Deliver(m);
         break;
-      case MSG_RBUTTONDOWN:
-      case MSG_CLOSE: break;
+      case MSG_RBUTTONDOWN: break;
       default: PlatDispatch(m);
     }
   }

@@ -183,3 +183,9 @@ struct PlatFileDialogDesc {
   bool bAskOverwrite;
 };
 int PlatFileDialog(const PlatFileDialogDesc& d, char* pszName, int nLen);  // 0 chosen, 1 cancelled
+// A folder picker (modal): the folder's subfolders and "..", entered with a
+// double-click or Enter, and a box where a path can be typed (a relative one
+// is taken from the folder shown). pszFolder holds the folder to start in
+// (its nearest existing parent when it is not there) and, on success, the
+// chosen folder's absolute path, which need not exist.
+int PlatFolderDialog(const char* szTitle, char* pszFolder, int nLen);  // 0 chosen, 1 cancelled

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -48,9 +49,25 @@ static std::vector<PlatSurface*> surfaces;
 static PlatSurface* pShown = nullptr;  // the picture the window presents
 static SDL_Rect shownRect{};
 
+// SIGTERM, SIGINT and SIGHUP are a quit like any other, wherever the program
+// is (a modal loop ends on MSG_QUIT and passes it on). A second one of them
+// ends the program at once, as it would without us.
+static volatile std::sig_atomic_t nSignalled = 0;
+static void OnQuitSignal(int) { nSignalled = 1; }
+
+static void CatchQuitSignals() {
+  struct sigaction sa{};
+  sa.sa_handler = OnQuitSignal;
+  sa.sa_flags = SA_RESETHAND;
+  sigemptyset(&sa.sa_mask);
+  for (int nSignal : {SIGTERM, SIGINT, SIGHUP}) sigaction(nSignal, &sa, nullptr);
+}
+
 int PlatInit() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours below reach the modal loops too
+  CatchQuitSignals();
   SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS);
   bVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   SDL_InitSubSystem(SDL_INIT_JOYSTICK);
@@ -165,6 +182,10 @@ bool PlatPeekMessage(PlatMsg* pMsg, bool bRemove) {
   // Destroyed by another client: a quit, which also ends any modal loop.
   if (X11WindowGone()) Push(MSG_QUIT);
 #endif
+  if (nSignalled == 1) {
+    nSignalled = 2;  // one quit per signal
+    Push(MSG_QUIT);
+  }
   // Dialogs need drawing even when no picture comes (no game, or paused).
   if (pRenderer && PlatGuiActive() && SDL_GetTicks() - tLastPresent > 20) Present();
   if (queue.empty() && bPaintPending && pWindow) {

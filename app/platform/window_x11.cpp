@@ -17,8 +17,15 @@ int (*PrevHandler)(Display*, XErrorEvent*) = nullptr;
 // Called by Xlib as errors arrive, which is some time after the request that
 // caused them. It may make no requests itself.
 int OnError(Display* pDisplay, XErrorEvent* e) {
-  if (std::find(Watched.begin(), Watched.end(), e->resourceid) == Watched.end())
+  if (std::find(Watched.begin(), Watched.end(), e->resourceid) == Watched.end()) {
+    // A window that went before a request about it arrived (SDL asks about
+    // the one around ours when it moves it, say, as a game starts under a
+    // box whose window was just closed) is no reason to end the program.
+    // Nor, once the window is gone, is any error that follows its loss
+    // (SDL freeing what it made for the window): the program is on its way out.
+    if (e->error_code == BadWindow || bGone) return 0;
     return PrevHandler ? PrevHandler(pDisplay, e) : 0;
+  }
   // No error about our windows ends the program. These two say the window is
   // gone; those that come with them (extensions still drawing into it) are dropped.
   if (e->error_code == BadWindow || e->error_code == BadDrawable) bGone = true;

@@ -46,6 +46,16 @@ class ScratchDir {
   fs::path old_, dir_;
 };
 
+// ROM messages name every file by its absolute path: the text with the
+// scratch folder's own prefix taken out, so that a test can state it briefly.
+inline std::string Rel(const std::string& s) {
+  const std::string sHere = fs::current_path().string() + "/";
+  std::string r;
+  size_t i = 0;
+  for (size_t at; (at = s.find(sHere, i)) != std::string::npos; i = at + sHere.size()) r += s.substr(i, at - i);
+  return r + s.substr(i);
+}
+
 inline std::string ReadFile(const std::string& sPath) {
   std::ifstream f(sPath, std::ios::binary);
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};

@@ -18,6 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using apptest::Rel;
 using apptest::RomWithCrc;
 using apptest::TestDriver;
 using apptest::WriteZip;
@@ -217,7 +218,7 @@ TEST_F(SearchTest, ZipThen7zThenFolderInAnyCase) {
   WriteFile("src/gfx.bin", Rom(1));
   Pack7z("src", "roms/Test.7z");
   WriteFile("roms/test/prog.bin", Rom(0, false));
-  EXPECT_EQ(Summary(), "Found roms/TEST.ZIP okay.\nFound roms/Test.7z okay.\nFound roms/test okay.\n");
+  EXPECT_EQ(Rel(Summary()), "Found roms/TEST.ZIP okay.\nFound roms/Test.7z okay.\nFound roms/test okay.\n");
   EXPECT_EQ(RomSetVerdict(), 0);  // all there: no box
   apptest::BoxCapture boxes;
   RomSetDone();
@@ -229,14 +230,14 @@ TEST_F(SearchTest, ZipThen7zThenFolderInAnyCase) {
   RomSetPaths();
   RomSetCheck();
   EXPECT_EQ(RomSetVerdict(), ROMSET_ESSENTIAL_DIFFERENT);
-  EXPECT_EQ(RomSetSummary(), "Found roms/Test.7z okay.\nFound roms/test okay.\nSome essential roms are different. \n");
+  EXPECT_EQ(Rel(RomSetSummary()), "Found roms/Test.7z okay.\nFound roms/test okay.\nSome essential roms are different. \n");
 }
 
 // A folder named like an archive, or a file named like a folder, is not that form.
 TEST_F(SearchTest, EachFormMustBeItsKind) {
   fs::create_directories("roms/test.zip");
   WriteFile("roms/test", Rom(0));
-  EXPECT_EQ(Summary(), "Couldn't open roms/test (.zip, .7z or folder)\n");
+  EXPECT_EQ(Rel(Summary()), "Couldn't open roms/test (.zip, .7z or folder)\n");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 namespace {
 
+using apptest::Rel;
 using apptest::BoxCapture;
 using apptest::RomWithCrc;
 using apptest::TestDriver;
@@ -111,7 +112,7 @@ TEST_F(RomCheckTest, VerdictsAndDetailLines) {
     ThreeRoms();
     EXPECT_EQ(Check(), c.nVerdict) << c.szWhat;
     for (int i = 0; i < 3; i++) EXPECT_EQ(RomSetState(i), c.nState[i]) << c.szWhat << " rom " << i;
-    EXPECT_EQ(RomSetSummary(), c.szSummaryEnd) << c.szWhat;
+    EXPECT_EQ(Rel(RomSetSummary()), c.szSummaryEnd) << c.szWhat;
     EXPECT_EQ(RomSetDetail(), c.szDetail) << c.szWhat;
     RomSetDone();
   }
@@ -131,7 +132,7 @@ TEST_F(RomCheckTest, NoZipGivesAnOkOnlyErrorBox) {
   TestDriver::Zips = {"a.zip", "b.zip"};
   EXPECT_EQ(RomSetStartDriver(), 1);  // the driver's first read fails
   ASSERT_EQ(boxes.Boxes.size(), 1u);
-  EXPECT_EQ(boxes.Boxes[0].sText, "Couldn't open roms/a (.zip, .7z or folder)\nCouldn't open roms/b (.zip, .7z or folder)\n");
+  EXPECT_EQ(Rel(boxes.Boxes[0].sText), "Couldn't open roms/a (.zip, .7z or folder)\nCouldn't open roms/b (.zip, .7z or folder)\n");
   EXPECT_EQ(boxes.Boxes[0].sCaption, "Quarnel Error");
   EXPECT_EQ(boxes.Boxes[0].nFlags, 0);
 }
@@ -145,7 +146,7 @@ TEST_F(RomCheckTest, OnlyARegularFileIsAZip) {
   TestDriver::Zips = {"a.zip", "b.zip", "c.zip"};
   EXPECT_EQ(RomSetStartDriver(), 1);
   ASSERT_EQ(boxes.Boxes.size(), 1u);
-  EXPECT_EQ(boxes.Boxes[0].sText, "Couldn't open roms/a (.zip, .7z or folder)\nCouldn't open roms/b (.zip, .7z or folder)\n"
+  EXPECT_EQ(Rel(boxes.Boxes[0].sText), "Couldn't open roms/a (.zip, .7z or folder)\nCouldn't open roms/b (.zip, .7z or folder)\n"
             "Couldn't open roms/c (.zip, .7z or folder)\n");
 }
 
@@ -157,7 +158,7 @@ TEST_F(RomCheckTest, VerdictBoxOffersTheDetails) {
   BoxCapture::nAnswer = HOST_ANSWER_YES;
   EXPECT_EQ(RomSetStartDriver(), 0);  // a warning does not stop the start
   ASSERT_EQ(boxes.Boxes.size(), 2u);
-  EXPECT_EQ(boxes.Boxes[0].sText,
+  EXPECT_EQ(Rel(boxes.Boxes[0].sText),
             "Found roms/test.zip okay.\nSome graphics roms are different. \n"
             "\nWould you like more detailed information?\n(For experts only!)\n");
   EXPECT_EQ(boxes.Boxes[0].sCaption, "Quarnel Warning");
@@ -182,7 +183,7 @@ TEST_F(RomCheckTest, ALaterZipSuppliesABetterCopy) {
   EXPECT_EQ(Check(), 0);
   for (int i = 0; i < 3; i++) EXPECT_EQ(RomSetState(i), ROM_OK);
   EXPECT_EQ(RomSetDetail().rfind("The essential rom prog.bin has a CRC of ", 0), 0u);
-  EXPECT_EQ(RomSetSummary(), "Found roms/first.zip okay.\nFound roms/second.zip okay.\n");
+  EXPECT_EQ(Rel(RomSetSummary()), "Found roms/first.zip okay.\nFound roms/second.zip okay.\n");
   RomSetDone();
   ASSERT_EQ(RomSetStartDriver(), 0);  // loading switches between the zips
   for (int i = 0; i < 3; i++) EXPECT_EQ(TestDriver::Loaded[i], Good(i)) << i;
@@ -253,16 +254,29 @@ TEST_F(RomCheckTest, CorruptEntryGivesTheCrcErrorBox) {
   apptest::WriteFile("roms/test.zip", s);
   EXPECT_EQ(RomSetStartDriver(), 1);
   ASSERT_EQ(boxes.Boxes.size(), 1u);
-  EXPECT_EQ(boxes.Boxes[0].sText, "CRC error reading prog.bin from test.zip: its file prog.bin is damaged");
+  EXPECT_EQ(Rel(boxes.Boxes[0].sText), "CRC error reading prog.bin from test.zip: its file prog.bin is damaged\nroms/test.zip");
   EXPECT_EQ(boxes.Boxes[0].sCaption, "Quarnel Warning");
 }
 
-TEST_F(RomCheckTest, BackslashPathsFromOldFilesStillOpen) {
+// However the folder is written (backslashes from old files too), the messages
+// name each file by its absolute path, so they say where it is whatever folder
+// the program was started in.
+TEST_F(RomCheckTest, MessagesNameTheAbsolutePath) {
   ThreeRoms();
-  std::strcpy(szAppRomPath, "roms\\");
   WriteZip("roms/test.zip", {{"prog.bin", Good(0)}, {"gfx.bin", Good(1)}, {"snd.bin", Good(2)}});
+  const std::string sHere = apptest::fs::current_path().string();
+  for (const std::string& sFolder : {std::string("roms/"), std::string("roms\\"), std::string("./roms/"),
+                                     std::string(".//roms/"), sHere + "/roms/"}) {
+    SCOPED_TRACE(sFolder);
+    std::snprintf(szAppRomPath, sizeof szAppRomPath, "%s", sFolder.c_str());
+    EXPECT_EQ(Check(), 0);
+    EXPECT_EQ(RomSetSummary(), "Found " + sHere + "/roms/test.zip okay.\n");
+    RomSetDone();
+  }
+  std::strcpy(szAppRomPath, "");  // the working folder itself
+  apptest::fs::rename("roms/test.zip", "test.zip");
   EXPECT_EQ(Check(), 0);
-  EXPECT_EQ(RomSetSummary(), "Found roms\\test.zip okay.\n");
+  EXPECT_EQ(RomSetSummary(), "Found " + sHere + "/test.zip okay.\n");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 namespace {
 
+using apptest::Rel;
 using apptest::BoxCapture;
 
 struct Entry {
@@ -90,7 +91,7 @@ TEST_F(TodayZipTest, TodaysZipsAfterTheTablesEachOnce) {
       sWant += std::string("Found roms/") + sz + " okay.\n";
     }
     Check(c.szGame);
-    EXPECT_EQ(RomSetSummary().substr(0, sWant.size()), sWant) << c.szGame;
+    EXPECT_EQ(Rel(RomSetSummary()).substr(0, sWant.size()), sWant) << c.szGame;
     RomSetDone();
     for (const char* sz : c.Zips) apptest::fs::remove(std::string("roms/") + sz);
   }
@@ -100,20 +101,20 @@ TEST_F(TodayZipTest, TodaysZipsAfterTheTablesEachOnce) {
 // something out; today's names only when nothing at all is there.
 TEST_F(TodayZipTest, CouldntOpenOnlyWhenNothingElseSupplies) {
   EXPECT_EQ(Check("sf2tj"), ROMSET_NO_ZIP | ROMSET_ESSENTIAL_MISSING | ROMSET_GRAPHICS_MISSING | ROMSET_SOUND_MISSING);
-  EXPECT_EQ(RomSetSummary(), "Couldn't open roms/sf2ce (.zip, .7z or folder)\nCouldn't open roms/sf2t (.zip, .7z or folder)\n"
+  EXPECT_EQ(Rel(RomSetSummary()), "Couldn't open roms/sf2ce (.zip, .7z or folder)\nCouldn't open roms/sf2t (.zip, .7z or folder)\n"
                              "Couldn't open roms/sf2hfj (.zip, .7z or folder)\nCouldn't open roms/sf2hf (.zip, .7z or folder)\n");
   RomSetDone();
 
   Select("sf2tj");
   WriteZipDirectory("roms/sf2hfj.zip", TodaysFiles());
   EXPECT_EQ(Check("sf2tj"), 0);
-  EXPECT_EQ(RomSetSummary(), "Found roms/sf2hfj.zip okay.\n");
+  EXPECT_EQ(Rel(RomSetSummary()), "Found roms/sf2hfj.zip okay.\n");
   for (int i = 0; i < 18; i++) EXPECT_EQ(RomSetState(i), ROM_OK) << i;
   RomSetDone();
 
   WriteZipDirectory("roms/sf2hfj.zip", TodaysFiles({0}));
   EXPECT_EQ(Check("sf2tj"), ROMSET_ESSENTIAL_MISSING);
-  EXPECT_EQ(RomSetSummary(),
+  EXPECT_EQ(Rel(RomSetSummary()),
             "Couldn't open roms/sf2ce (.zip, .7z or folder)\nCouldn't open roms/sf2t (.zip, .7z or folder)\nFound roms/sf2hfj.zip okay.\n"
             "However the romset is INCOMPLETE.\nEssential rom data is missing - the game probably won't run.\n");
   EXPECT_EQ(RomSetDetail(), "The essential rom 23t was not found.\n");
@@ -164,7 +165,7 @@ TEST_F(TodayZipTest, VerdictWithoutTheQuestion) {
   Check("sf2ce");
   RomSetShowVerdict(false);
   ASSERT_EQ(boxes.Boxes.size(), 2u);
-  EXPECT_EQ(boxes.Boxes[0].sText,
+  EXPECT_EQ(Rel(boxes.Boxes[0].sText),
             "Found roms/sf2ce.zip okay.\nHowever the romset is INCOMPLETE.\nGraphical data is missing. \n");
   EXPECT_EQ(boxes.Boxes[0].nFlags, HOST_BOX_WARNING);
   EXPECT_EQ(boxes.Boxes[1].sText, "The graphics rom 01 was not found.\n");

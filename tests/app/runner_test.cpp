@@ -25,13 +25,13 @@ TEST(QuarnelRun, EmptyRomFolderFailsWithTheRomCheckMessages) {
   apptest::fs::create_directory("empty");
   const Result r = RunTool("--game ffight --rompath empty");
   EXPECT_EQ(r.nStatus, 1);
-  EXPECT_EQ(r.sOut,
+  EXPECT_EQ(apptest::Rel(r.sOut),
             "error: Couldn't open empty/ffight (.zip, .7z or folder)\n"
             "error: essential ROM data of 'Final Fight (World)' is missing: not run (--force runs it anyway)\n");
   // Forced, the driver tries and fails.
   const Result f = RunTool("--game ffight --rompath empty --force");
   EXPECT_EQ(f.nStatus, 1);
-  EXPECT_EQ(f.sOut,
+  EXPECT_EQ(apptest::Rel(f.sOut),
             "error: Couldn't open empty/ffight (.zip, .7z or folder)\n"
             "error: There was an error starting 'Final Fight (World)'.\n");
 }
@@ -91,7 +91,7 @@ TEST(QuarnelRun, InputLabelsIgnoreCase) {
   // The label is known, so the run gets as far as the ROM check.
   const Result r = RunTool("--game sf2 --rompath . --input '0-9:p1 LOW punch' --input '2:Dip A=0x10'");
   EXPECT_EQ(r.nStatus, 1);
-  EXPECT_EQ(r.sOut.rfind("error: Couldn't open ./sf2 (.zip, .7z or folder)\n", 0), 0u) << r.sOut;
+  EXPECT_EQ(apptest::Rel(r.sOut).rfind("error: Couldn't open sf2 (.zip, .7z or folder)\n", 0), 0u) << r.sOut;
 }
 
 }  // namespace

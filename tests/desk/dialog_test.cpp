@@ -518,6 +518,54 @@ TEST_F(FileDialogTest, PickingAFileFillsTheNameBox) {
   EXPECT_EQ(std::string(name), (dir / "ffight1.qs").string());
 }
 
+// The folder picker lists the subfolders (and ".."), enters one on activation,
+// fills the box from the selection, and takes a typed path from the folder shown.
+TEST_F(FileDialogTest, FolderPickerWalksTheFoldersAndTakesATypedPath) {
+  for (const char* n : {"b", "a", "a/inner"}) std::filesystem::create_directories(dir / n);
+  struct Step {
+    std::vector<std::string> rows;  // what the list shows
+    std::string sBox;               // and the box
+  };
+  static std::vector<Step> steps;
+  static int nTyped = 0;
+  steps.clear();
+  fake.pProc = [](const PlatMsg& m) -> int {
+    if (m.nKind != MSG_ENTERIDLE) return 0;
+    PlatDialog* d = PlatDialogList().back();
+    Step st;
+    for (int i = 0; i < PlatListCount(d, 3001); i++) st.rows.push_back(PlatListCell(d, 3001, i, 0));
+    char sz[1024];
+    PlatDlgGetText(d, 3002, sz, sizeof sz);
+    st.sBox = sz;
+    steps.push_back(st);
+    switch (steps.size()) {
+      case 1:  // "a" picked, then entered
+        PlatListSelect(d, 3001, 1, true);
+        PlatPost(PlatDialogMessage(d, DLG_NOTIFY, 3001, LVN_ITEMCHANGED));
+        break;
+      case 2: PlatPost(PlatDialogMessage(d, DLG_NOTIFY, 3001, LVN_ITEMACTIVATE)); break;
+      case 3:  // a path typed from here
+        PlatDlgSetText(d, 3002, nTyped ? "../gone" : "inner");
+        PlatPost(PlatDialogMessage(d, DLG_COMMAND, ID_OK, BN_CLICKED));
+        break;
+    }
+    return 0;
+  };
+  for (nTyped = 0; nTyped < 2; nTyped++) {
+    SCOPED_TRACE(nTyped);
+    steps.clear();
+    char folder[1024];
+    std::snprintf(folder, sizeof folder, "%s", (dir / "gone/deeper").c_str());  // from its nearest parent that is there
+    ASSERT_EQ(PlatFolderDialog("ROM folder", folder, sizeof folder), 0);
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[0].rows, (std::vector<std::string>{"..", "a", "b"}));
+    EXPECT_EQ(steps[0].sBox, dir.string());
+    EXPECT_EQ(steps[1].sBox, (dir / "a").string());
+    EXPECT_EQ(steps[2].rows, (std::vector<std::string>{"..", "inner"}));
+    EXPECT_EQ(std::string(folder), (nTyped ? dir / "gone" : dir / "a/inner").string());  // need not exist
+  }
+}
+
 TEST_F(FileDialogTest, OverwriteQuestionAnsweredNoKeepsThePickerOpen) {
   static int nAsked = 0;
   nAsked = 0;

@@ -30,30 +30,17 @@ menu_start() {
     SDL_AUDIODRIVER=dummy "${as[@]}" $EXEC >"$WORK/out.txt" 2>&1 &
   QPID=$!
   cd "$WORK"
-  WIN=
-  for _ in $(seq 100); do
-    kill -0 $QPID 2>/dev/null || fail "the program ended during start-up"
-    WIN=$(window_of "QMX CPS-1")
-    [ -n "$WIN" ] && break
-    sleep 0.2
-  done
-  [ -n "$WIN" ] || fail "no window titled 'QMX CPS-1'"
-  xdotool windowfocus "$WIN" 2>/dev/null
-  sleep 1.5
-}
-# The caption bar of the dialog that has the keyboard (ImGui's active title colour).
-box_shown() {
-  import -window "$WIN" "$WORK/$1.png" 2>/dev/null || fail "no screenshot $1"
-  local m
-  m=$(convert "$WORK/$1.png" -fuzz 3% -fill white -opaque "rgb(82,82,161)" -fill black +opaque white \
-    -format "%[fx:mean]" info:)
-  awk -v m="$m" 'BEGIN { exit !(m > 0.002) }'
+  wait_window "QMX CPS-1" || fail "no window titled 'QMX CPS-1'"
+  wait_focus
 }
 
 # A home with nothing in it yet: the folder is made under ~/.local/share.
 mkdir "$WORK/home"
 menu_start "$WORK/home"
-box_shown first && fail "a box at the first start from the menu (see first.png)"
+# A box at start-up is drawn with the panel's first frame.
+_panel_drawn() { awk -v m="$(mean "$1" 300x20+0+0)" 'BEGIN { exit !(m > 0.02) }'; }
+shot_until first _panel_drawn first || fail "no panel drawn (see first.png)"
+[ -z "$(active_title_top first)" ] || fail "a box at the first start from the menu (see first.png)"
 kill -TERM $QPID
 e2e_ended 50 "the program did not end on SIGTERM"
 DATA=$WORK/home/.local/share/quarnel
@@ -68,10 +55,9 @@ chmod 555 "$WORK/rohome"
 USER_ARGS=()
 [ "$(id -u)" = 0 ] && USER_ARGS=(65534)
 menu_start "$WORK/rohome" "${USER_ARGS[@]}"
-box_shown robox || fail "no box for a home that cannot be written (see robox.png)"
+wait_dialog robox || fail "no box for a home that cannot be written (see robox.png)"
 xdotool key Return
-sleep 0.5
-box_shown rogone && fail "the start-up box is still open after Enter (see rogone.png)"
+wait_no_dialog rogone || fail "the start-up box is still open after Enter (see rogone.png)"
 kill -0 $QPID 2>/dev/null || fail "the program ended after the box"
 kill -TERM $QPID
 e2e_ended 50 "the program did not end on SIGTERM"
