@@ -443,7 +443,15 @@ int AppPace() {
   }
   const int nDue = bDeviceClock ? DSoundFramesDue() : AppFramesDue(PlatTime());
   if (nDue <= 0) {
-    PlatSleep(2);
+    // The clock knows when the next frame falls due: sleep until then (the
+    // input is read when the frame runs, so nothing waits longer); the
+    // device's position is looked at every 2 ms.
+    int nMs = 2;
+    if (!bDeviceClock && nAppFrameRate > 0) {
+      const int nUntil = (10000 + nAppRemainder + nAppFrameRate - 1) / nAppFrameRate - int(s32(PlatTime() - tAppNext));
+      nMs = nUntil < 1 ? 1 : nUntil > 16 ? 16 : nUntil;
+    }
+    PlatSleep(nMs);
     return 0;
   }
   const int nSounding = bDSoundPlaying ? nDue : 0;

@@ -19,8 +19,6 @@
 namespace {
 
 using namespace ym2151;
-using s16 = std::int16_t;
-using s64 = std::int64_t;
 
 // Envelope phases.
 enum : u8 { kAttack, kDecay, kSustain, kRelease };
@@ -79,7 +77,7 @@ struct ChipState {
   u8 lfoAm;          // applied AM (8 bits)
   u8 lfoPmMag;       // applied PM magnitude (7 bits)
   u8 lfoPmNeg;       // and its sign
-  u8 lfoPmNextMag, lfoPmNextNeg, lfoPmNew;  // the PM value taken, applied next round
+  u8 lfoPmNextMag, lfoPmNextNeg;  // the PM value taken, applied at the next round 0 of 8
   u8 amd, pmd;
   u8 noiseTimer;     // half samples counted
   u8 noiseBit;       // the bit slot 31 uses this round
@@ -88,7 +86,7 @@ struct ChipState {
   u8 timerAOn, timerBOn;
   u8 csm;            // CSM key-on this round (bit 0), due next round (bit 1)
   u8 status, irqFlag;
-  u8 pad[6];
+  u8 pad[7];
 };
 static_assert(sizeof(ChipState) == YM2151_STATE_LEN);
 
@@ -258,7 +256,7 @@ void LfoWave(const Chip& c, u32 x, u32& am, u32& pm, bool& neg) {
     case 2: {
       const u32 q = x & 127;
       am = x < 128 ? 255 - 2 * x : 2 * (x - 128);
-      pm = q < 64 ? 2 * q : 2 * (127 - q);
+      pm = q < 64 ? 2 * q : 255 - 2 * q;  // 0 up to 126, then 127 down to 1
       neg = x >= 128;
       break;
     }
@@ -293,26 +291,25 @@ void LfoRound(Chip& c) {
       c.lfoOvf = (c.lfoOvf + 1) & 15;
     }
   }
-  // A new PM value reaches the phase steps a round after it is taken, like a DT1/MUL write.
-  if (c.lfoPmNew) {
-    c.lfoPmNew = 0;
+  // Every 8 rounds the applied AM value and the PM magnitude are taken from the
+  // wave (round 3 of 8), and the PM sign 4 rounds later (round 7); the PM
+  // value reaches the phase steps in the round after that, like a DT1/MUL write.
+  const u32 n = c.round & 7;
+  if (n == 0 && (c.lfoPmNextMag != c.lfoPmMag || c.lfoPmNextNeg != c.lfoPmNeg)) {
     c.lfoPmMag = c.lfoPmNextMag;
     c.lfoPmNeg = c.lfoPmNextNeg;
     for (int ch = 0; ch < 8; ch++)
       if (c.reg[0x38 + ch] & 0x70) UpdateChannel(c, ch);
   }
-  // The applied AM and PM values follow the wave every 8 rounds, 4 rounds apart.
-  const u32 n = c.round & 7;
   if (n == 3 || n == 7) {
     u32 am, pm;
     bool neg;
     LfoWave(c, c.lfoPhase, am, pm, neg);
     if (n == 3) {
       c.lfoAm = static_cast<u8>((am * c.amd) >> 7);
-    } else {
       c.lfoPmNextMag = static_cast<u8>((pm * c.pmd) >> 7);
+    } else {
       c.lfoPmNextNeg = neg;
-      c.lfoPmNew = c.lfoPmNextMag != c.lfoPmMag || c.lfoPmNextNeg != c.lfoPmNeg;
     }
   }
 }
@@ -687,7 +684,7 @@ void Load(Chip& c, const ChipState& s) {
       {&ChipState::keyPendingSet, 7}, {&ChipState::slot31Noise, 1}, {&ChipState::lfoPre, 7},
       {&ChipState::lfoOvf, 15},       {&ChipState::lfoExtra, 1},    {&ChipState::lfoPmMag, 0x7F},
       {&ChipState::lfoPmNeg, 1},      {&ChipState::lfoPmNextMag, 0x7F}, {&ChipState::lfoPmNextNeg, 1},
-      {&ChipState::lfoPmNew, 1},      {&ChipState::amd, 0x7F},      {&ChipState::pmd, 0x7F},
+      {&ChipState::amd, 0x7F},      {&ChipState::pmd, 0x7F},
       {&ChipState::noiseTimer, 31},   {&ChipState::noiseBit, 1},    {&ChipState::timerBPre, 15},
       {&ChipState::timerAOn, 1},      {&ChipState::timerBOn, 1},    {&ChipState::csm, 3},
       {&ChipState::status, 3},        {&ChipState::irqFlag, 3},

@@ -25,7 +25,7 @@
 // (phases, envelopes, the operators' stores, LFO, noise, timers, the output
 // pipeline), so that a run goes on sample for sample after a load.
 #pragma once
-#include <cstdint>
+#include "types.h"
 
 // Init: 0 on success, 1 when memory fails, -1 when already initialised.
 int YM2151Init(int nChips, int nClock, int nRate);
@@ -34,7 +34,7 @@ void YM2151ResetChip(int nChip);
 void YM2151WriteReg(int nChip, int nReg, int nValue);
 // Status: bit 0 timer A flag, bit 1 timer B flag.
 int YM2151ReadStatus(int nChip);
-void YM2151UpdateOne(int nChip, std::int16_t* pLeft, std::int16_t* pRight, int nLength);
+void YM2151UpdateOne(int nChip, s16* pLeft, s16* pRight, int nLength);
 // The chip's whole state in YM2151_STATE_LEN bytes (host byte order). A load
 // takes any bytes: values out of the chip's ranges are held at their bounds.
 // 1 when the chip does not exist.

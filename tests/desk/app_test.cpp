@@ -72,13 +72,24 @@ TEST_F(AppTest, OnlyTheLastFrameOfAStepIsDrawnAndPolled) {
   EXPECT_EQ(counts.nPolls, 1 + 6);
 }
 
-TEST_F(AppTest, NothingDueSleepsTwoMilliseconds) {
+// The timer's step sleeps until the next frame is due (at most 16 ms), so
+// the loop wakes about once a frame; the device clock is looked at every 2 ms.
+TEST_F(AppTest, NothingDueSleepsUntilTheNextFrame) {
   fake.nTime = 1000;
   AppPaceReset();
   AppPace();
   EXPECT_EQ(fake.nSleeps, 1);
-  EXPECT_EQ(fake.nTime, 1002u);
+  EXPECT_EQ(fake.nTime, 1016u);  // 16 2/3 ms to the next frame: 16, the cap
+  AppPace();
+  EXPECT_EQ(fake.nTime, 1017u);
   EXPECT_EQ(counts.nPolls, 0);
+  AppPace();
+  EXPECT_EQ(counts.nSliders, 1);  // now the frame runs
+  ASSERT_EQ(DSoundInit(), 0);
+  ASSERT_EQ(DSoundPlay(), 0);
+  const u32 t = fake.nTime;
+  AppPace();
+  EXPECT_EQ(fake.nTime, t + 2);
 }
 
 TEST_F(AppTest, EveryPollStepsTheKeyCaptureAndEveryThirdRefreshesTheList) {

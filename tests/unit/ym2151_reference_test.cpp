@@ -23,12 +23,10 @@ const std::filesystem::path kData = kPatches.parent_path() / "data";
 constexpr double kGoal = 50.0;  // dB
 
 // Patches the model does not match to the goal yet, with the level it holds:
-// the LFO's pitch modulation by its saw and triangle waves, its noise wave,
-// and the noise generator's sequence, are not the chip's yet.
+// the noise generator's sequence (and with it the LFO's noise wave) is not the
+// chip's yet, and depth changes during a note leave a small difference.
 const std::map<std::string, double> kReached = {
-    {"lfo_depth", 32.5}, {"lfo_lfrq", 5.5},    {"lfo_noise_pm", -2.5}, {"lfo_pms", 15.5},
-    {"lfo_w0", 10.5},    {"lfo_w2", 8.5},      {"lfo_w3", -3.5},       {"noise_env", -2.0},
-    {"noise_nfrq", -3.0}, {"tune", 46.5},
+    {"lfo_depth", 48.5}, {"lfo_noise_pm", -2.5}, {"lfo_w3", -3.0}, {"noise_env", -2.0}, {"noise_nfrq", -3.0},
 };
 
 double Snr(const std::vector<std::int16_t>& ref, const std::vector<std::int16_t>& got) {

@@ -137,11 +137,14 @@ void Movea(u32 op) {
   Charge(kMoveTime<S, Src, An>);
 }
 
+// The register-only moves and exchanges: one count each.
+constexpr Cycles kMoveqCycles = 4, kSwapCycles = 4, kExtSignCycles = 4, kExgCycles = 6;
+
 void Moveq(u32 op) {
   const u32 v = u32(s32(s8(op)));
   D(RegX(op)) = v;
   Logic<4>(v);
-  Charge(4);
+  Charge(kMoveqCycles);
 }
 
 // LEA by mode: (An), d16(An) and xxx.L charge more than the chip takes.
@@ -164,7 +167,7 @@ void Pea(u32 op) {
 void Swap(u32 op) {
   const u32 v = D(RegY(op));
   D(RegY(op)) = Logic<4>((v << 16) | (v >> 16));
-  Charge(4);
+  Charge(kSwapCycles);
 }
 
 template <int S>
@@ -172,7 +175,7 @@ void Ext(u32 op) {
   const u32 r = RegY(op);
   if constexpr (S == 2) SetD<2>(r, Logic<2>(u32(s32(s8(D(r))))));
   else D(r) = Logic<4>(u32(s32(s16(D(r)))));
-  Charge(4);
+  Charge(kExtSignCycles);
 }
 
 // EXG: the opmode (bits 7-3) picks data/data, address/address or data/address.
@@ -181,7 +184,7 @@ void Exg(u32 op) {
   u32& x = Kind == 1 ? A(RegX(op)) : D(RegX(op));
   u32& y = Kind == 0 ? D(RegY(op)) : A(RegY(op));
   std::swap(x, y);
-  Charge(6);
+  Charge(kExgCycles);
 }
 
 // Register list transfers; -(An) lists are in reverse order (bit 0 is A7).
@@ -216,7 +219,8 @@ void Movem(u32 op) {
   }
   constexpr int kToMem[kModes] = {0, 0, 8, 0, 8, 12, 14, 12, 16, 0, 0, 0};
   constexpr int kToReg[kModes] = {0, 0, 12, 12, 0, 16, 18, 16, 20, 16, 18, 0};
-  Charge((ToMem ? kToMem[M] : kToReg[M]) + n * (S == 4 ? 8 : 4));
+  constexpr int kEach[2] = {4, 8};  // every register moved, word and long
+  Charge((ToMem ? kToMem[M] : kToReg[M]) + n * kEach[S == 4]);
 }
 
 // MOVEP: alternate bytes at d16(Ay); the opmode is bits 7-6.
@@ -238,7 +242,8 @@ void Movep(u32 op) {
       Write8(a + 2, v);
     }
   }
-  Charge(Kind & 1 ? 24 : 16);
+  constexpr Cycles kCycles[2] = {16, 24};  // word, long
+  Charge(kCycles[Kind & 1]);
 }
 
 // --- Arithmetic and logic --------------------------------------------------------------
@@ -425,7 +430,8 @@ void Cmpm(u32 op) {
   const u32 d = Read<S, false, Fault(2, S == 4 ? 8 : 4)>(A(rx));
   A(rx) += AddressStep<S>(rx);
   Cmp<S>(s, d);
-  Charge(S == 4 ? 20 : 12);
+  constexpr Cycles kCmpmCycles[2] = {12, 20};  // byte and word, long
+  Charge(kCmpmCycles[S == 4]);
 }
 
 // NEGX, CLR, NEG, NOT
@@ -501,6 +507,10 @@ constexpr Cycles kDivCycles[2][kModes] = {
     {Off(150), 0, Off(154), Off(154), Off(156), Off(158), Off(160), Off(158), Off(162), Off(158), Off(160), Off(154)},
 };
 
+// Division by zero: the trap's entry takes this many cycles with the operand's
+// fetch in place of the division's own count.
+constexpr int kDivZeroCycles = 38;
+
 template <bool Signed, int M>
 void Div(u32 op) {
   const u32 s = EaRead<M, 2>(RegY(op));
@@ -509,7 +519,7 @@ void Div(u32 op) {
   u32& d = D(RegX(op));
   core.nC = 0;
   if (s == 0) {
-    Charge(38 + kEaCycles<M, 2> - kCycles.n);
+    Charge(kDivZeroCycles + kEaCycles<M, 2> - kCycles.n);
     core.nN = core.nV = 0;
     core.nZ = 1;
     Exception(5, PC());
@@ -617,7 +627,8 @@ void ShiftReg(u32 op) {
   const u32 n = RegCount ? D(c) & 63 : ((c - 1) & 7) + 1;
   const u32 r = RegY(op);
   SetD<S>(r, ShiftOp<T, Left, S>(D(r) & Size<S>::kMask, n));
-  Charge((S == 4 ? 8 : 6) + 2 * int(n));
+  constexpr int kCycles = S == 4 ? 8 : 6, kEach = 2;  // byte and word 6, long 8; every bit shifted 2
+  Charge(kCycles + kEach * int(n));
 }
 
 template <int T, bool Left, int M>
@@ -641,6 +652,10 @@ constexpr Cycles kBitCycles[4][kModes] = {
     {6, 0, 12, 12, 14, 16, 18, 16, 20,  0,  0,  0},  // BSET
 };
 
+// A bit number given as an immediate word, and a register bit above 15
+// changed, cost this much more.
+constexpr int kBitImmExtra = 4, kBitHighExtra = 2;
+
 template <int B, bool Dynamic, int M>
 void BitOp(u32 op) {
   u32 n = Dynamic ? D(RegX(op)) : Fetch16();
@@ -651,7 +666,7 @@ void BitOp(u32 op) {
     if constexpr (B == kBchg) d ^= 1u << n;
     else if constexpr (B == kBclr) d &= ~(1u << n);
     else if constexpr (B == kBset) d |= 1u << n;
-    if (B != kBtst && n >= 16) Charge(2);
+    if (B != kBtst && n >= 16) Charge(kBitHighExtra);
   } else if constexpr (M == Imm) {
     core.nZ = (FetchImm<1>() >> (n & 7)) & 1;
   } else {
@@ -663,7 +678,7 @@ void BitOp(u32 op) {
     else if constexpr (B == kBclr) o.Set(v & ~(1u << n));
     else if constexpr (B == kBset) o.Set(v | (1u << n));
   }
-  Charge(kBitCycles[B][M].n + (Dynamic ? 0 : 4));
+  Charge(kBitCycles[B][M].n + (Dynamic ? 0 : kBitImmExtra));
 }
 
 // --- Program flow -------------------------------------------------------------------------
@@ -674,13 +689,16 @@ void BitOp(u32 op) {
 template <int N>
 constexpr u32 kBranchFault = Fault(-2 * N, 2, Words(N));
 
+// Bcc by displacement width (8, 16, 32 bits): not taken, taken.
+constexpr Cycles kBccCycles[3][2] = {{8, 10}, {12, 10}, {12, 10}};
+
 template <int Cc>
 void Bcc8(u32 op) {
   if (Cond(Cc)) {
     Branch<kBranchFault<0>>(PC() + u32(s32(s8(op))));
-    Charge(10);
+    Charge(kBccCycles[0][1]);
   } else {
-    Charge(8);
+    Charge(kBccCycles[0][0]);
   }
 }
 
@@ -690,9 +708,9 @@ void Bcc16(u32) {
   const u32 disp = u32(s32(s16(Fetch16())));
   if (Cond(Cc)) {
     Branch<kBranchFault<1>>(base + disp);
-    Charge(10);
+    Charge(kBccCycles[1][1]);
   } else {
-    Charge(12);
+    Charge(kBccCycles[1][0]);
   }
 }
 
@@ -704,9 +722,9 @@ void Bcc32(u32 op) {
   const u32 disp = Fetch32();
   if (Cond(Cc)) {
     Branch<kBranchFault<2>>(base + disp);
-    Charge(10);
+    Charge(kBccCycles[2][1]);
   } else {
-    Charge(12);
+    Charge(kBccCycles[2][0]);
   }
 }
 
@@ -720,22 +738,26 @@ void Bsr(u32 op) {
   constexpr u32 kWords = Words(Width == 1 ? 0 : Width / 2);
   Push32<Fault(0, 2, kWords)>(PC());
   Branch<Fault(0, 10, kFromTarget | kWords)>(base + disp);  // the fault stacks the target
-  Charge(18);
+  constexpr Cycles kBsrCycles = 18;
+  Charge(kBsrCycles);
 }
+
+// DBcc: the condition true, the branch back taken, the count run out.
+constexpr Cycles kDbccTrueCycles = 12, kDbccLoopCycles = 10, kDbccOutCycles = 14;
 
 template <int Cc>
 void Dbcc(u32 op) {
   const u32 base = PC();
   const u32 disp = u32(s32(s16(Fetch16())));
   if (Cond(Cc)) {
-    Charge(12);
+    Charge(kDbccTrueCycles);
     return;
   }
   u32& d = D(RegY(op));
   const u32 w = (d - 1) & 0xFFFF;
   if (w != 0xFFFF) Branch<Fault(0, 2, Words(1))>(base + disp);  // a fault leaves Dn as it was
   d = (d & 0xFFFF0000) | w;
-  Charge(w == 0xFFFF ? 14 : 10);
+  Charge(w == 0xFFFF ? kDbccOutCycles : kDbccLoopCycles);
 }
 
 template <int Cc, int M>
@@ -743,7 +765,8 @@ void Scc(u32 op) {
   const bool t = Cond(Cc);
   if constexpr (M == Dn) {
     SetD<1>(RegY(op), t ? 0xFF : 0);
-    Charge(t ? 6 : 4);
+    constexpr int kToDn[2] = {4, 6};  // false, true
+    Charge(t ? kToDn[1] : kToDn[0]);
   } else {
     Write8(EaAddress<M, 1>(RegY(op)), t ? 0xFF : 0);
     constexpr Cycles kCycles[kModes] = {0, 0, 12, 12, 14, 16, 18, 16, 20, 0, 0, 0};
@@ -776,15 +799,19 @@ void Jsr(u32 op) {
 }
 
 // The returns: an odd address popped faults at its fetch, after the pops.
+// The returns, TRAPV (not trapping), LINK and UNLK.
+constexpr Cycles kRtsCycles = 16, kRtrCycles = 20, kRteCycles = 20, kRtdCycles = 16, kTrapvCycles = 4,
+                 kLinkCycles = 16, kUnlkCycles = 12;
+
 void Rts(u32) {
   Jump<Fault(0, 8)>(Pop32());
-  Charge(16);
+  Charge(kRtsCycles);
 }
 
 void Rtr(u32) {
   SetCcr(Pop16());
   Jump<Fault(0, 12)>(Pop32());
-  Charge(20);
+  Charge(kRtrCycles);
 }
 
 void Rte(u32) {
@@ -793,7 +820,7 @@ void Rte(u32) {
   const u32 pc = Pop32();
   SetSr(sr);
   Jump<Fault(0, 12)>(pc);
-  Charge(20);
+  Charge(kRteCycles);
   CheckIrq();
 }
 
@@ -804,13 +831,13 @@ void Rtd(u32 op) {
   const u32 pc = Pop32();
   A(7) += disp;
   Jump<Fault(0, 8, Words(1))>(pc);
-  Charge(16);
+  Charge(kRtdCycles);
 }
 
 void Trap(u32 op) { Exception(32 + (op & 15), PC()); }
 
 void Trapv(u32) {
-  Charge(4);
+  Charge(kTrapvCycles);
   if (core.nV) Exception(7, PC());
 }
 
@@ -822,7 +849,7 @@ void Link(u32 op) {
   Write32<Fault(0, 0, Words(1))>(A(7), v);
   A(r) = A(7);
   A(7) += disp;
-  Charge(16);
+  Charge(kLinkCycles);
 }
 
 void Unlk(u32 op) {
@@ -831,15 +858,18 @@ void Unlk(u32 op) {
   const u32 v = Read32<false, Fault(2)>(a);  // a fault stacks the next word
   A(7) = a + 4;
   A(r) = v;
-  Charge(12);
+  Charge(kUnlkCycles);
 }
 
-void Nop(u32) { Charge(4); }
+// NOP, STOP (until the interrupt) and MOVE USP.
+constexpr Cycles kNopCycles = 4, kStopCycles = 4, kMoveUspCycles = 4;
+
+void Nop(u32) { Charge(kNopCycles); }
 
 void Stop(u32) {
   if (!Privileged()) return;
   SetSr(Fetch16());
-  Charge(4);
+  Charge(kStopCycles);
   if (CheckIrq()) return;
   M68kLive.nIrq |= 0x80;
   nM68kCyclesLeft = -4;
@@ -863,7 +893,7 @@ void MoveUsp(u32 op) {
   if (!Privileged()) return;
   if constexpr (ToUsp) M68kLive.nUsp = A(RegY(op));
   else A(RegY(op)) = M68kLive.nUsp;
-  Charge(4);
+  Charge(kMoveUspCycles);
 }
 
 // MOVE to SR and to CCR by mode.
@@ -902,7 +932,8 @@ void LogicToSr(u32) {
   const u32 v = O == kAnd ? cur & imm : O == kOr ? cur | imm : cur ^ imm;
   if constexpr (Sr) SetSr(v);
   else SetCcr(v);
-  Charge(20);
+  constexpr Cycles kImmToSrCycles = 20;
+  Charge(kImmToSrCycles);
   if constexpr (Sr) CheckIrq();
 }
 
@@ -923,7 +954,8 @@ void Movec(u32 op) {
   u32& r = M68kLive.nReg[ext >> 12];
   if constexpr (ToControl) *c = (c == &M68kLive.nSfc || c == &M68kLive.nDfc) ? r & 7 : r;
   else r = *c;
-  Charge(ToControl ? 10 : 12);
+  constexpr Cycles kCycles[2] = {12, 10};  // from, to a control register
+  Charge(kCycles[ToControl]);
 }
 
 }  // namespace

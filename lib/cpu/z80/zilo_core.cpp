@@ -42,6 +42,57 @@ template <int I> const std::array<Handler, 256>& IndexCbTable() {
   if constexpr (I == 1) return Tab::ddcb; else return Tab::fdcb;
 }
 
+// ---- T-states ----
+
+// Each opcode of the main table, in opcode order as the manual's opcode map
+// prints it (rows of 16). A conditional instruction has its count when not
+// taken here; Taken<op> is what taking it adds. The prefixes CB, DD, ED and
+// FD charge kPrefixT each, and their tables the counts after it. HALT idles
+// in steps of its count.
+constexpr u8 kMainT[256] = {
+//   0   1   2   3   4   5   6   7   8   9   A   B   C   D   E   F
+     4, 10,  7,  6,  4,  4,  7,  4,  4, 11,  7,  6,  4,  4,  7,  4,  // 0x
+     8, 10,  7,  6,  4,  4,  7,  4, 12, 11,  7,  6,  4,  4,  7,  4,  // 1x
+     7, 10, 16,  6,  4,  4,  7,  4,  7, 11, 16,  6,  4,  4,  7,  4,  // 2x
+     7, 10, 13,  6, 11, 11, 10,  4,  7, 11, 13,  6,  4,  4,  7,  4,  // 3x
+     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,  // 4x
+     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,  // 5x
+     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,  // 6x
+     7,  7,  7,  7,  7,  7,  4,  7,  4,  4,  4,  4,  4,  4,  7,  4,  // 7x
+     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,  // 8x
+     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,  // 9x
+     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,  // Ax
+     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,  // Bx
+     5, 10, 10, 10, 10, 11,  7, 11,  5, 10, 10,  0, 10, 17,  7, 11,  // Cx
+     5, 10, 10, 11, 10, 11,  7, 11,  5,  4, 10, 11, 10,  0,  7, 11,  // Dx
+     5, 10, 10, 19, 10, 11,  7, 11,  5,  4, 10,  4, 10,  0,  7, 11,  // Ex
+     5, 10, 10,  4, 10, 11,  7, 11,  5,  6, 10,  4, 10,  0,  7, 11,  // Fx
+};
+constexpr int kPrefixT = 4;
+// DJNZ and JR cc 5, RET cc 6, CALL cc 7; JR itself has no other count.
+template <int op>
+constexpr int Taken = op == 0x10 || (op & 0xE7) == 0x20 ? 5 : (op & 0xC7) == 0xC0 ? 6 : (op & 0xC7) == 0xC4 ? 7 : 0;
+// Under DD and FD the (IX+d) forms take 8 more than the (HL) forms, LD (IX+d),n
+// 5 more (its d and n fetches overlap); the others take what HL's do.
+template <int I> constexpr int kIndexExtra = I ? 8 : 0;
+template <int I> constexpr int kIndexImmExtra = I ? 5 : 0;
+
+// CB: by x (rotate and shift, BIT, RES, SET), on a register or on (HL);
+// DD CB and FD CB: on (IX+d), after both prefixes.
+constexpr u8 kCbT[4][2] = {{4, 11}, {4, 8}, {4, 11}, {4, 11}};
+constexpr u8 kIndexCbT[4] = {15, 12, 15, 15};
+
+// ED with x = 1, rows y, columns z: IN r,(C); OUT (C),r; SBC/ADC HL,rp;
+// LD (nn),rp / LD rp,(nn); NEG; RETN/RETI; IM; LD I,A LD R,A LD A,I LD A,R
+// RRD RLD and two no-operations. The block instructions take kBlockT, a
+// repeating step kBlockRepeatT; every other ED opcode is a no-operation.
+constexpr u8 kEdT[8][8] = {
+    {8, 8, 11, 16, 4, 10, 4, 5},  {8, 8, 11, 16, 4, 10, 4, 5},  {8, 8, 11, 16, 4, 10, 4, 5},
+    {8, 8, 11, 16, 4, 10, 4, 5},  {8, 8, 11, 16, 4, 10, 4, 14}, {8, 8, 11, 16, 4, 10, 4, 14},
+    {8, 8, 11, 16, 4, 10, 4, 4},  {8, 8, 11, 16, 4, 10, 4, 4},
+};
+constexpr int kBlockT = 12, kBlockRepeatT = 17, kEdNopT = 4;
+
 // Fetch the next opcode byte (an M1 cycle) and jump to its handler.
 [[gnu::always_inline]] inline void Dispatch(const std::array<Handler, 256>& t) {
   u8 op = Fetch();
@@ -66,9 +117,9 @@ template <bool kSetsF> [[gnu::always_inline]] inline void Finish(int nCycles) {
   nZiloMemPtr = nTarget;
 }
 
-// A prefix costs 4 T-states and never ends a run.
+// A prefix never ends a run.
 [[gnu::always_inline]] inline void Prefix(const std::array<Handler, 256>& t) {
-  nZiloCyclesLeft -= 4;
+  nZiloCyclesLeft -= kPrefixT;
   return Dispatch(t);
 }
 
@@ -141,11 +192,11 @@ template <int y> [[gnu::always_inline]] inline bool Cond() {
 // ---- Instructions with their own handler ----
 
 void Halt() {
-  // PC stays on the HALT; what is left of the run is idled away in 4s.
+  // PC stays on the HALT; what is left of the run is idled away in its steps.
   Zilo.PC = u16(Zilo.PC - 1);
   int nLeft = nZiloCyclesLeft + nRest;
-  if (nLeft > 0) nLeft &= 3;
-  nZiloCyclesLeft = nLeft - 4 - nRest;
+  if (nLeft > 0) nLeft %= kMainT[0x76];
+  nZiloCyclesLeft = nLeft - kMainT[0x76] - nRest;
   nZiloQ = 0;
 }
 
@@ -156,7 +207,7 @@ constexpr int kEiChainLimit = 64;
 void Ei() {
   // The next instruction runs before the run can end: the one-instruction delay.
   Zilo.IFF1 = Zilo.IFF2 = 1;
-  nZiloCyclesLeft -= 4;
+  nZiloCyclesLeft -= kMainT[0xFB];
   if (nZiloCyclesLeft > -kEiChainLimit) [[likely]]
     return Dispatch(Tab::main);
   nZiloQ = 0;
@@ -186,7 +237,7 @@ template <int op, bool kQ> void ScfCcf() {
   u8 xy = u8((kQ ? a : a | f) & FXY);
   if constexpr (op == 0x37) F() = u8((f & (FS | FZ | FP)) | FC | xy);
   else F() = u8(((f & (FS | FZ | FP | FC)) | ((f & FC) << 4) | xy) ^ FC);
-  return EndF(4);
+  return EndF(kMainT[op]);
 }
 
 // Block instructions. y: 4 increment, 5 decrement, 6 and 7 the repeating
@@ -262,10 +313,10 @@ template <int y, int z> void Block() {
     nZiloMemPtr = u16(Zilo.PC + 1);
     // While repeating, bits 3 and 5 show the high byte of PC.
     F() = u8((f & ~FXY) | ((Zilo.PC >> 8) & FXY));
-    return EndF(17);
+    return EndF(kBlockRepeatT);
   }
   F() = f;
-  return EndF(12);
+  return EndF(kBlockT);
 }
 
 // ---- The tables' handlers ----
@@ -277,13 +328,13 @@ template <int op> void OpCB() {
     u8 v = Rd(a);
     if constexpr (x == 1) {
       Bit<y>(v, u8(nZiloMemPtr >> 8));
-      return EndF(8);
+      return EndF(kCbT[x][1]);
     } else if constexpr (x == 0) {
       Wr(a, Rot<y>(v));
-      return EndF(11);
+      return EndF(kCbT[x][1]);
     } else {
       Wr(a, x == 2 ? u8(v & ~(1 << y)) : u8(v | (1 << y)));
-      return End(11);
+      return End(kCbT[x][1]);
     }
   } else {
     u8& v = R8<0, z>();
@@ -291,8 +342,8 @@ template <int op> void OpCB() {
     else if constexpr (x == 1) Bit<y>(v, v);
     else if constexpr (x == 2) v = u8(v & ~(1 << y));
     else v = u8(v | (1 << y));
-    if constexpr (x <= 1) return EndF(4);
-    else return End(4);
+    if constexpr (x <= 1) return EndF(kCbT[x][0]);
+    else return End(kCbT[x][0]);
   }
 }
 
@@ -305,13 +356,13 @@ template <int I, int op> void OpIndexCB() {
   u8 v = Rd(a);
   if constexpr (x == 1) {
     Bit<y>(v, u8(a >> 8));
-    return EndF(12);
+    return EndF(kIndexCbT[x]);
   } else {
     u8 r = x == 0 ? Rot<y>(v) : x == 2 ? u8(v & ~(1 << y)) : u8(v | (1 << y));
     Wr(a, r);
     if constexpr (z != 6) R8<0, z>() = r;
-    if constexpr (x == 0) return EndF(15);
-    else return End(15);
+    if constexpr (x == 0) return EndF(kIndexCbT[x]);
+    else return End(kIndexCbT[x]);
   }
 }
 
@@ -322,35 +373,35 @@ template <int op> void OpED() {
     u8 v = In(Zilo.BC);
     F() = u8((F() & FC) | kFlags.szp[v]);
     if constexpr (y != 6) R8<0, y>() = v;
-    return EndF(8);
+    return EndF(kEdT[y][z]);
   } else if constexpr (x == 1 && z == 1) {  // OUT (C),r; y = 6 sends 0
     nZiloMemPtr = u16(Zilo.BC + 1);
     if constexpr (y == 6) Out(Zilo.BC, 0);
     else Out(Zilo.BC, R8<0, y>());
-    return End(8);
+    return End(kEdT[y][z]);
   } else if constexpr (x == 1 && z == 2) {
     nZiloMemPtr = u16(Zilo.HL + 1);
     AdcSbcHL<q == 0>(RP<0, p>());
-    return EndF(11);
+    return EndF(kEdT[y][z]);
   } else if constexpr (x == 1 && z == 3) {
     u16 nn = Fetch16();
     if constexpr (q == 0) Wr16(nn, RP<0, p>());
     else RP<0, p>() = Rd16(nn);
     nZiloMemPtr = u16(nn + 1);
-    return End(16);
+    return End(kEdT[y][z]);
   } else if constexpr (x == 1 && z == 4) {  // NEG
     u8 v = A();
     A() = 0;
     Alu<2>(v);
-    return EndF(4);
+    return EndF(kEdT[y][z]);
   } else if constexpr (x == 1 && z == 5) {  // RETN, RETI
     Zilo.IFF1 = Zilo.IFF2;
     Jump(Pop());
-    return End(10);
+    return End(kEdT[y][z]);
   } else if constexpr (x == 1 && z == 6) {
     constexpr u8 kMode[8] = {0, 0, 1, 2, 0, 0, 1, 2};
     Zilo.IM = kMode[y];
-    return End(4);
+    return End(kEdT[y][z]);
   } else if constexpr (x == 1 && z == 7 && y <= 3) {
     SyncR();
     if constexpr (y == 0) Zilo.I = A();
@@ -358,9 +409,9 @@ template <int op> void OpED() {
     else {
       A() = y == 2 ? Zilo.I : Zilo.R;
       F() = u8((F() & FC) | kFlags.sz[A()] | (Zilo.IFF2 ? FP : 0));
-      return EndF(5);
+      return EndF(kEdT[y][z]);
     }
-    return End(5);
+    return End(kEdT[y][z]);
   } else if constexpr (x == 1 && z == 7 && y <= 5) {  // RRD, RLD
     nZiloMemPtr = u16(Zilo.HL + 1);
     u8 v = Rd(Zilo.HL);
@@ -373,20 +424,16 @@ template <int op> void OpED() {
       A() = u8((a & 0xF0) | v >> 4);
     }
     F() = u8((F() & FC) | kFlags.szp[A()]);
-    return EndF(14);
+    return EndF(kEdT[y][z]);
   } else if constexpr (x == 2 && z <= 3 && y >= 4) {
     return Block<y, z>();
   } else {
-    return End(4);  // no operation
+    return End(kEdNopT);
   }
 }
 
 // The main table (and, through I, the DD and FD tables) by quadrant of the
 // opcode map, x = bits 7-6: each quadrant decodes its own z and y.
-
-// The (IX+d) forms take 8 T-states more than the (HL) forms after the
-// prefix's 4 (LD (IX+d),n takes 5 more: its d and n fetches overlap).
-template <int I> constexpr int kIndexExtra = I ? 8 : 0;
 
 // x = 0: relative jumps, 16-bit loads and arithmetic, indirect loads,
 // INC and DEC, LD r,n, and the operations on A and F.
@@ -395,33 +442,33 @@ template <int I, int op> void OpMainX0() {
   constexpr int M = kIndexExtra<I>;
   if constexpr (z == 0) {
     if constexpr (y == 0) {
-      return End(4);
+      return End(kMainT[op]);
     } else if constexpr (y == 1) {
       std::swap(Zilo.AF, Zilo.AF2);
-      return End(4);
+      return End(kMainT[op]);
     } else if constexpr (y == 2) {  // DJNZ
       s8 d = s8(Fetch());
       if (--Reg8(kB)) {
         Jump(u16(Zilo.PC + d));
-        return End(13);
+        return End(kMainT[op] + Taken<op>);
       }
-      return End(8);
+      return End(kMainT[op]);
     } else {  // JR, JR cc
       s8 d = s8(Fetch());
       if (y == 3 || Cond<(y - 4) & 3>()) {
         Jump(u16(Zilo.PC + d));
-        return End(12);
+        return End(kMainT[op] + Taken<op>);
       }
-      return End(7);
+      return End(kMainT[op]);
     }
   } else if constexpr (z == 1) {
     if constexpr (q == 0) {
       RP<I, p>() = Fetch16();
-      return End(10);
+      return End(kMainT[op]);
     } else {
       nZiloMemPtr = u16(Idx<I>() + 1);
       Add16(Idx<I>(), RP<I, p>());
-      return EndF(11);
+      return EndF(kMainT[op]);
     }
   } else if constexpr (z == 2) {
     if constexpr (p == 2) {  // LD (nn),HL  LD HL,(nn)
@@ -429,7 +476,7 @@ template <int I, int op> void OpMainX0() {
       if constexpr (q == 0) Wr16(nn, Idx<I>());
       else Idx<I>() = Rd16(nn);
       nZiloMemPtr = u16(nn + 1);
-      return End(16);
+      return End(kMainT[op]);
     } else {  // LD (BC),A  LD A,(BC)  LD (DE),A  LD A,(DE)  LD (nn),A  LD A,(nn)
       u16 a = p == 0 ? Zilo.BC : p == 1 ? Zilo.DE : Fetch16();
       if constexpr (q == 0) {
@@ -439,11 +486,11 @@ template <int I, int op> void OpMainX0() {
         A() = Rd(a);
         nZiloMemPtr = u16(a + 1);
       }
-      return End(p == 3 ? 13 : 7);
+      return End(kMainT[op]);
     }
   } else if constexpr (z == 3) {
     RP<I, p>() = u16(RP<I, p>() + (q == 0 ? 1 : -1));
-    return End(6);
+    return End(kMainT[op]);
   } else if constexpr (z == 4 || z == 5) {  // INC r, DEC r
     const u8* pTable = z == 4 ? kFlags.inc : kFlags.dec;
     constexpr int kDelta = z == 4 ? 1 : -1;
@@ -452,21 +499,21 @@ template <int I, int op> void OpMainX0() {
       u8 r = u8(Rd(a) + kDelta);
       F() = u8((F() & FC) | pTable[r]);
       Wr(a, r);
-      return EndF(11 + M);
+      return EndF(kMainT[op] + M);
     } else {
       u8& v = R8<I, y>();
       v = u8(v + kDelta);
       F() = u8((F() & FC) | pTable[v]);
-      return EndF(4);
+      return EndF(kMainT[op]);
     }
   } else if constexpr (z == 6) {  // LD r,n
     if constexpr (y == 6) {
       u16 a = MemAddr<I>();
       Wr(a, Fetch());
-      return End(10 + (I ? 5 : 0));
+      return End(kMainT[op] + kIndexImmExtra<I>);
     } else {
       R8<I, y>() = Fetch();
-      return End(7);
+      return End(kMainT[op]);
     }
   } else {
     u8 a = A(), f = F();
@@ -483,7 +530,7 @@ template <int I, int op> void OpMainX0() {
       A() = u8(~a);
       F() = u8((f & (FS | FZ | FP | FC)) | FH | FN | (~a & FXY));
     }
-    return EndF(4);
+    return EndF(kMainT[op]);
   }
 }
 
@@ -496,14 +543,14 @@ template <int I, int op> void OpMainX1() {
   } else if constexpr (y == 6) {
     u16 a = MemAddr<I>();
     Wr(a, R8<0, z>());
-    return End(7 + kIndexExtra<I>);
+    return End(kMainT[op] + kIndexExtra<I>);
   } else if constexpr (z == 6) {
     u16 a = MemAddr<I>();
     R8<0, y>() = Rd(a);
-    return End(7 + kIndexExtra<I>);
+    return End(kMainT[op] + kIndexExtra<I>);
   } else {
     R8<I, y>() = R8<I, z>();
-    return End(4);
+    return End(kMainT[op]);
   }
 }
 
@@ -513,10 +560,10 @@ template <int I, int op> void OpMainX2() {
   if constexpr (z == 6) {
     u16 a = MemAddr<I>();
     Alu<y>(Rd(a));
-    return EndF(7 + kIndexExtra<I>);
+    return EndF(kMainT[op] + kIndexExtra<I>);
   } else {
     Alu<y>(R8<I, z>());
-    return EndF(4);
+    return EndF(kMainT[op]);
   }
 }
 
@@ -527,55 +574,55 @@ template <int I, int op> void OpMainX3() {
   if constexpr (z == 0) {  // RET cc
     if (Cond<y>()) {
       Jump(Pop());
-      return End(11);
+      return End(kMainT[op] + Taken<op>);
     }
-    return End(5);
+    return End(kMainT[op]);
   } else if constexpr (z == 1) {
     if constexpr (q == 0) {
       RP<I, p, true>() = Pop();
-      return End(10);
+      return End(kMainT[op]);
     } else if constexpr (p == 0) {
       Jump(Pop());
-      return End(10);
+      return End(kMainT[op]);
     } else if constexpr (p == 1) {  // EXX
       std::swap(Zilo.BC, Zilo.BC2);
       std::swap(Zilo.DE, Zilo.DE2);
       std::swap(Zilo.HL, Zilo.HL2);
-      return End(4);
+      return End(kMainT[op]);
     } else if constexpr (p == 2) {  // JP (HL)
       Zilo.PC = Idx<I>();
-      return End(4);
+      return End(kMainT[op]);
     } else {  // LD SP,HL
       Zilo.SP = Idx<I>();
-      return End(6);
+      return End(kMainT[op]);
     }
   } else if constexpr (z == 2) {  // JP cc,nn: MEMPTR takes nn taken or not
     u16 nn = Fetch16();
     nZiloMemPtr = nn;
     if (Cond<y>()) Zilo.PC = nn;
-    return End(10);
+    return End(kMainT[op]);
   } else if constexpr (z == 3) {
     if constexpr (y == 0) {
       Jump(Fetch16());
-      return End(10);
+      return End(kMainT[op]);
     } else if constexpr (y == 1) {
       if constexpr (I == 0) return Prefix(Tab::cb);
       else {
         // DD CB d op: the final byte chooses the handler; it reads d itself.
         // d and op are not opcode fetches: R has counted DD and CB only.
-        nZiloCyclesLeft -= 4;
+        nZiloCyclesLeft -= kPrefixT;
         return IndexCbTable<I>()[Peek(u16(Zilo.PC + 1))]();
       }
     } else if constexpr (y == 2) {  // OUT (n),A
       u8 n = Fetch();
       MemPtrAfterAStore(n);
       Out(u16(A() << 8 | n), A());
-      return End(11);
+      return End(kMainT[op]);
     } else if constexpr (y == 3) {  // IN A,(n)
       u16 nPort = u16(A() << 8 | Fetch());
       nZiloMemPtr = u16(nPort + 1);
       A() = In(nPort);
-      return End(11);
+      return End(kMainT[op]);
     } else if constexpr (y == 4) {  // EX (SP),HL
       u16 v = Rd16(Zilo.SP);
       u16& hl = Idx<I>();
@@ -583,13 +630,13 @@ template <int I, int op> void OpMainX3() {
       Wr(Zilo.SP, u8(hl));
       hl = v;
       nZiloMemPtr = v;
-      return End(19);
+      return End(kMainT[op]);
     } else if constexpr (y == 5) {  // EX DE,HL: never IX or IY
       std::swap(Zilo.DE, Zilo.HL);
-      return End(4);
+      return End(kMainT[op]);
     } else if constexpr (y == 6) {
       Zilo.IFF1 = Zilo.IFF2 = 0;
-      return End(4);
+      return End(kMainT[op]);
     } else {
       return Ei();
     }
@@ -599,29 +646,29 @@ template <int I, int op> void OpMainX3() {
     if (Cond<y>()) {
       Push(Zilo.PC);
       Zilo.PC = nn;
-      return End(17);
+      return End(kMainT[op] + Taken<op>);
     }
-    return End(10);
+    return End(kMainT[op]);
   } else if constexpr (z == 5) {
     if constexpr (q == 0) {
       Push(RP<I, p, true>());
-      return End(11);
+      return End(kMainT[op]);
     } else if constexpr (p == 0) {  // CALL nn
       u16 nn = Fetch16();
       Push(Zilo.PC);
       Jump(nn);
-      return End(17);
+      return End(kMainT[op]);
     } else {
       static_assert(p == 2, "DD and FD are IndexPrefix's");
       return Prefix(Tab::ed);  // an index prefix before ED is lost
     }
   } else if constexpr (z == 6) {
     Alu<y>(Fetch());
-    return EndF(7);
+    return EndF(kMainT[op]);
   } else {  // RST
     Push(Zilo.PC);
     Jump(u16(y * 8));
-    return End(11);
+    return End(kMainT[op]);
   }
 }
 
