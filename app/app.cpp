@@ -623,9 +623,9 @@ int AppKeyCommand(int nKey) {
 
 int AppStateKey(int nKey) {
   switch (nKey) {
-    case PK_F1 + 4: return StateQuickSave();  // F5
-    case PK_F1 + 5: return StateNextSlot();   // F6
-    case PK_F1 + 6: return StateQuickLoad();  // F7
+    case PK_F1 + 4: StateQuickSave(); return 0;  // F5
+    case PK_F1 + 5: StateNextSlot(); return 0;   // F6
+    case PK_F1 + 6: StateQuickLoad(); return 0;  // F7
     default: return 1;
   }
 }

@@ -82,7 +82,8 @@ bool AppStarting();  // a game is being started (AppStartGame is running)
 // A notice over the picture for about two seconds (null: away with the one
 // shown); never in the picture itself. While paused, "Paused" stays.
 int AppNotice(const char* szText);
-// F5 quick save, F6 the next slot, F7 quick load; 1 for any other key.
+// F5 quick save, F6 the next slot, F7 quick load (each says how it went in a
+// notice); 1 for any other key.
 int AppStateKey(int nKey);
 // The sound output made again with the settings now in force (the sound lag).
 int AppSoundRestart();

@@ -11,6 +11,7 @@
 #include "common/host.h"
 #include "morv.h"
 #include "common/romcheck.h"
+#include "fuzz_input.h"
 
 namespace {
 
@@ -60,17 +61,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-// The input is a list of patches: 4 bytes of offset, 1 byte of length, the bytes.
+// The input is a list of patches (FuzzPatch).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p, size_t n) {
-  Patched = Good;
-  while (n >= 5) {
-    const size_t nOff = (p[0] | p[1] << 8 | p[2] << 16 | static_cast<size_t>(p[3]) << 24) % Good.size();
-    size_t nLen = p[4];
-    p += 5, n -= 5;
-    if (nLen > n) nLen = n;
-    for (size_t k = 0; k < nLen && nOff + k < Patched.size(); k++) Patched[nOff + k] = p[k];
-    p += nLen, n -= nLen;
-  }
+  FuzzPatch(Good, p, n, &Patched);
   nAt = 0;
   MorvAreaCallback = Restore;
   MorvDrvScanState(SCAN_VOLATILE | SCAN_WRITE, nullptr);

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "common/config.h"
-#include "fuzz_dir.h"
+#include "fuzz_input.h"
 #include "common/host.h"
 #include "morv.h"
 #include "common/romcheck.h"
@@ -15,13 +15,8 @@
 
 using apptest::TestDriver;
 
-namespace {
-int Quiet(const char*, const char*, int nFlags) { return (nFlags & HOST_BOX_YESNO) ? HOST_ANSWER_YES : 0; }
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  FuzzEnterScratchDir();
-  HostMessageBox = Quiet;
+  FuzzRomSetInit();
   pMorvDriver[0] = &TestDriver::Entry;
   MorvStartup();
   nMorvDrvActive = 0;
@@ -35,10 +30,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* p, size_t n) {
-  FuzzWriteFile("roms/test.zip", p, n);
-  RomDirCache Zips;  // the game list's look at the same zip
-  RomSetHave(Zips);
-  RomSetStartDriver();
-  MorvDrvStop();
+  FuzzRomSet("roms/test.zip", p, n);
   return 0;
 }

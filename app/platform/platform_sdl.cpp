@@ -756,13 +756,21 @@ static void AudioCallback(void*, Uint8* pOut, int nLen) {
   }
 }
 
-static SDL_AudioDeviceID OpenDevice(int nRate) {
+// The device's piece: 256 samples, smaller for a short ring (a low sound
+// lag), so that the ring holds at least eight pieces, down to 64.
+static int DevicePiece(int nRingBytes) {
+  int n = 256;
+  while (n > 64 && n * 8 > nRingBytes / 4) n /= 2;
+  return n;
+}
+
+static SDL_AudioDeviceID OpenDevice(int nRate, int nRingBytes) {
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO)) return 0;
   SDL_AudioSpec want{}, have{};
   want.freq = nRate;
   want.format = AUDIO_S16LSB;
   want.channels = 2;
-  want.samples = 256;  // small pieces keep the play position fine-grained
+  want.samples = Uint16(DevicePiece(nRingBytes));  // small pieces keep the play position fine-grained
   want.callback = AudioCallback;
   return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
 }
@@ -774,12 +782,12 @@ int PlatAudioOpen(int nRate, int nBytes) {
   nAudioPos = nAudioChunkPos = nAudioChunkLen = 0;
   tAudioChunk = 0;
   nAudioBytesPerSec = nRate * 4;
-  nAudioDev = OpenDevice(nRate);
+  nAudioDev = OpenDevice(nRate, nBytes);
   if (!nAudioDev && !SDL_getenv("SDL_AUDIODRIVER")) {
     // No sound device: SDL's silent driver still plays in time, so sound keeps pacing.
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-    nAudioDev = OpenDevice(nRate);
+    nAudioDev = OpenDevice(nRate, nBytes);
     bAudioStandIn = nAudioDev != 0;
   }
   if (!nAudioDev) {

@@ -6,14 +6,19 @@ test cartridge (tests/cart) as quarnel-run runs it:
                 frames) into the cartridge's machine at later frames
   cps_draw/     the CPS registers and RAM of the cartridge's pictures
   zilo/         the sound CPU's registers from the cartridge's states
+  today/        the cartridge's megaman.zip as today's set megamana.zip: its
+                own member names, and today's names (lib/cps/today.tsv)
+  retro_state/  patches to the core's state: none, its header, its sound chips
 
 make_seeds.py QUARNEL_RUN ROMDIR [OUTDIR]   (OUTDIR defaults to this folder)
 """
+import io
 import os
 import struct
 import subprocess
 import sys
 import tempfile
+import zipfile
 import zlib
 
 # The CPS-1 drivers' whole state, in scan order (lib/cps/cps_run.cpp CpsAreaScan,
@@ -119,6 +124,34 @@ def main():
 
     for name, frames, cycles in [("start", 2, 0x0400), ("music", 240, 0x1000), ("late", 700, 0x3FFF)]:
         write("zilo", name, zilo_seed(machine(run, roms, "ffight", frames), cycles))
+
+    tsv = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "lib", "cps", "today.tsv")
+    write("today", "our-names.zip", open(roms + "megaman.zip", "rb").read())
+    write("today", "todays-names.zip", renamed_zip(roms + "megaman.zip", today_names(tsv, "megamana")))
+
+    # The core's state: 32-byte header, then the areas; the offsets wrap at its size.
+    write("retro_state", "none", b"")
+    write("retro_state", "header", struct.pack("<IB", 8, 8) + struct.pack("<II", 1, 0xFFFFFFFF))
+    write("retro_state", "chips", struct.pack("<IB", 0x42F00, 64) + bytes(range(0x80, 0xC0)))
+
+
+def today_names(tsv, set_name):
+    """Our ROM names to today's file names in the set."""
+    names = {}
+    for line in open(tsv):
+        f = line.rstrip("\n").split("\t")
+        if len(f) >= 7 and f[1] == set_name and f[6] != "-":
+            names[f[3]] = f[6]
+    return names
+
+
+def renamed_zip(src, names):
+    """The zip with its members renamed (names missing from the map kept)."""
+    buf = io.BytesIO()
+    with zipfile.ZipFile(src) as z, zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as o:
+        for n in z.namelist():
+            o.writestr(names.get(n, n), z.read(n))
+    return buf.getvalue()
 
 
 if __name__ == "__main__":

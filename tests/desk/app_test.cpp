@@ -662,7 +662,7 @@ TEST_F(DemoRunTest, QuickSaveSlotsAndTheirNotices) {
   AppStateKey(PK_F1 + 5);  // F6
   EXPECT_EQ(nStateSlot, 2);
   EXPECT_EQ(fake.sNotice, "State slot 2");
-  EXPECT_EQ(AppStateKey(PK_F1 + 6), 1);  // F7: nothing in slot 2
+  EXPECT_EQ(AppStateKey(PK_F1 + 6), 0);  // F7: nothing in slot 2
   EXPECT_EQ(fake.sNotice.rfind("Error loading state: state/ffight-2.qs: ", 0), 0u) << fake.sNotice;
   for (int i = 0; i < 8; i++) AppStateKey(PK_F1 + 5);
   EXPECT_EQ(nStateSlot, 1);  // nine slots round

@@ -90,6 +90,49 @@ TEST_F(ScrnTest, TheWindowThePlayerSizedIsKept) {
   EXPECT_GE(fake.moved.top, 0);
 }
 
+// "Options" from the keyboard: each choice takes effect as it is made, the
+// sound lag with the sound output made again.
+TEST_F(ScrnTest, OptionsApplyAtOnce) {
+  ASSERT_EQ(ScrnInit(), 0);
+  ASSERT_EQ(DSoundInit(), 0);
+  ASSERT_EQ(DSoundPlay(), 0);
+  fake.bOwnBoxes = true;
+  fake.userKeys = {{PK_DOWN, false},  {PK_TAB, false},   {PK_DOWN, false},  {PK_TAB, false},
+                   {PK_SPACE, false}, {PK_TAB, false},   {PK_SPACE, false}, {PK_ESCAPE, false}};
+  OptionsDialog();
+  EXPECT_TRUE(fake.userKeys.empty());
+  EXPECT_EQ(nDSoundSegCount, 7);  // from 6, one down the list
+  EXPECT_EQ(nDSoundBufferBytes, 368 * 7 * 4);
+  EXPECT_TRUE(bDSoundPlaying);
+  EXPECT_EQ(nAppRunAhead, 1);
+  EXPECT_EQ(bVidAspect, 1);
+  EXPECT_EQ(bVidZoomBeyond2, 1);
+  EXPECT_EQ(bVidDesktopFull, 0);
+  // The window was sized anew: 4:3 at zoom 3, which the 1024 x 768 work area holds.
+  EXPECT_EQ(fake.moved.right - fake.moved.left - 8, 896);
+  EXPECT_EQ(fake.moved.bottom - fake.moved.top - 28 - nPanelHeight, 672);
+  EXPECT_TRUE(PlatDialogList().size() == 1 && PlatDialogList()[0] == pPanel);
+  nAppRunAhead = 0;
+}
+
+// "Keys" lists every Alt command the main window takes, and the state keys.
+TEST_F(ScrnTest, KeysListsEveryCommand) {
+  const std::string sKeys = kKeysText;
+  for (int c = 'A'; c <= 'Z'; c++) {
+    const bool bWasPaused = bPaused, bWasTurbo = bTurbo;
+    const int nWasAhead = nAppRunAhead;
+    if (AppKeyCommand(c) == 0) EXPECT_NE(sKeys.find(std::string("Alt+") + char(c)), std::string::npos) << char(c);
+    bPaused = bWasPaused, bTurbo = bWasTurbo, nAppRunAhead = nWasAhead, bStepFrame = false;
+  }
+  for (int nKey = PK_F1; nKey <= PK_F12; nKey++) {
+    const std::string sName = "F" + std::to_string(nKey - PK_F1 + 1) + ":";
+    if (nKey != PK_F8 && AppStateKey(nKey) != 1) EXPECT_NE(sKeys.find(sName), std::string::npos) << sName;
+  }
+  KeysDialog();
+  ASSERT_FALSE(fake.boxes.empty());
+  EXPECT_EQ(fake.boxes.back().caption, "Keys");
+}
+
 TEST_F(ScrnTest, TitleNamesTheRunningGame) {
   char sz[128];
   ScrnTitleText(sz, sizeof sz);
