@@ -189,6 +189,16 @@ int AppRomFolderSet(const char* szFolder) {
   return 0;
 }
 
+// The audio output opened, and the library told whether to render sound.
+static void AppSoundOpen() {
+  nMorvSampleRate = 0;
+  DSoundInit();
+  if (bDSoundOkay) {
+    nMorvSampleRate = nDSoundSamRate;
+    nMorvSamplesPerFrame = nDSoundSegLen;
+  }
+}
+
 int AppInit() {
   if (ScrnInit()) {
     AppMessageBox("ScrnInit Failed", false);
@@ -198,12 +208,7 @@ int AppInit() {
   if (AppDinpInit && AppDinpInit()) AppMessageBox("DinpInit Failed", true);
   nDSoundFps = nAppFrameRate;
   pMorvSampleOut = nullptr;
-  nMorvSampleRate = 0;
-  DSoundInit();
-  if (bDSoundOkay) {
-    nMorvSampleRate = nDSoundSamRate;
-    nMorvSamplesPerFrame = nDSoundSegLen;
-  }
+  AppSoundOpen();
   // No sound device (sound not turned off): said once, and the clock paces.
   if (!bAppSaidNoSound && ((nDSoundSegCount > 0 && !bDSoundOkay) || bDSoundSilentDevice)) {
     bAppSaidNoSound = true;
@@ -216,13 +221,7 @@ int AppInit() {
 int AppSoundRestart() {
   const bool bWasPlaying = bDSoundPlaying;
   DSoundStop();
-  pMorvSampleOut = nullptr;
-  nMorvSampleRate = 0;
-  DSoundInit();
-  if (bDSoundOkay) {
-    nMorvSampleRate = nDSoundSamRate;
-    nMorvSamplesPerFrame = nDSoundSegLen;
-  }
+  AppSoundOpen();
   if (bWasPlaying) DSoundPlay();
   if (!bDSoundPlaying) AppPaceReset();
   return bDSoundOkay ? 0 : 1;
