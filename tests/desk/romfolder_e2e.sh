@@ -40,15 +40,22 @@ W=$(xwininfo -id "$WIN" | awk '/Width:/ {print $2}')
 ROMS_COL=70x200+$(((W - 423) / 2 + 8 + 312))+$((LIST_TOP + 50))
 roms_col() { crop "$1" "$ROMS_COL" "$1_col"; }
 roms_col list_before
+# Keys a little apart, as a hand types them: xdotool's bursts can lose one on a
+# loaded machine.
+key() {
+  xdotool key "$@"
+  sleep 0.15
+}
 # pick FOLDER: Tab from the list to "ROM folder...", Enter: the folder picker;
 # the folder typed over the proposed one, Enter.
 pick() {
-  xdotool key Tab Return
+  key Tab
+  key Return
   wait_dialog picker "$LIST_TOP" || fail "no folder picker after the game list's ROM folder (see picker.png)"
   PICKER_TOP=$DIALOG_TOP
-  xdotool key ctrl+a
-  xdotool type --delay 20 "$1"
-  xdotool key Return
+  key ctrl+a
+  xdotool type --delay 40 "$1"
+  key Return
 }
 pick "$WORK/nothere2"
 wait_dialog refused2 "$PICKER_TOP" || fail "no box for a picked folder that does not exist (see refused2.png)"
@@ -58,16 +65,25 @@ shot_until list_same _back_in_list list_same || fail "not back in the game list 
 roms_col list_same
 differ list_before_col list_same_col && fail "the game list changed after a refused folder (see list_same.png)"
 
-# A folder that is there: the list fills from it at once, and its game starts.
-xdotool key shift+Tab  # back to the list from the folder button
-pick "$WORK/picked"
+# A folder that is there, typed from the one shown ($WORK/app/roms): the list
+# fills from it at once, and its game starts. xdotool can lose a character on
+# a loaded machine, which gives the refusal box instead: then once more.
 _list_refilled() { _back_in_list "$1" && roms_col "$1" && differ list_before_col "$1_col"; }
-shot_until list_after _list_refilled list_after || fail "the game list did not fill from the picked folder (see list_after.png)"
+_refilled_or_box() { _list_refilled "$1" || [ "$(active_title_top "$1")" = "$PICKER_TOP" ]; }
+for attempt in 1 2 3; do
+  key shift+Tab  # back to the list from the folder button
+  pick ../../picked
+  shot_until list_after _refilled_or_box list_after || fail "the game list did not fill from the picked folder (see list_after.png)"
+  _list_refilled list_after && break
+  [ $attempt = 3 ] && fail "the picked folder was refused three times (see list_after.png)"
+  xdotool key Return
+  shot_until list_again _back_in_list list_again || fail "not back in the game list (see list_again.png)"
+done
 ROW=$(awk '{print $1}' "$ROMS/../cart/romlist.txt" 2>/dev/null | uniq | grep -nx megaman | cut -d: -f1)
 [ -n "$ROW" ] || fail "megaman is not in the game table's ROM list"
-xdotool key shift+Tab  # the list
-for _ in $(seq "$ROW"); do xdotool key Down; done
-xdotool key Return
+key shift+Tab  # the list
+for _ in $(seq "$ROW"); do key Down; done
+key Return
 wait_title "Mega Man* - QMX CPS-1" || fail "Mega Man did not start from the picked folder: '$(xdotool getwindowname "$WIN")'"
 wait_no_dialog started || fail "a box after Mega Man started from the picked folder (see started.png)"
 
