@@ -179,6 +179,8 @@ void AppFileWriter::OpenStream(bool bBinary) {
     return;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // A reader that goes away makes the writes fail (EPIPE) rather than end the program.
+  if (S_ISFIFO(st.st_mode)) std::signal(SIGPIPE, SIG_IGN);
   h_ = fdopen(fd, bBinary ? "wb" : "w");
   if (!h_) {
     nError_ = errno;

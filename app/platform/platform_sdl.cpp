@@ -435,10 +435,16 @@ const u8* PlatKeyboardState(int* pnCount) { return SDL_GetKeyboardState(pnCount)
 // ---- Message boxes
 
 int PlatMessageBox(const char* szText, const char* szCaption, int nFlags) {
-  if (pWindow && pRenderer) return PlatDialogMessageBox(szText, szCaption, nFlags);
-  // No window yet (a failure at start-up): the system's box, where it has one.
   bool bYesNo = (nFlags & MB_YESNO) != 0;
-  if (bVideo) {
+  // Quitting on a signal or without the window, no box may hold the shutdown:
+  // what it would say goes to standard error, with its default answer.
+  bool bQuitting = nSignalled != 0;
+#ifdef QUARNEL_X11
+  bQuitting = bQuitting || X11WindowLost();
+#endif
+  if (!bQuitting && pWindow && pRenderer) return PlatDialogMessageBox(szText, szCaption, nFlags);
+  // No window yet (a failure at start-up): the system's box, where it has one.
+  if (!bQuitting && bVideo) {
     // Yes/No boxes answer No to Enter and Escape alike unless the user picks Yes.
     const SDL_MessageBoxButtonData yesNo[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, ID_NO, "No"},

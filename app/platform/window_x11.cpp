@@ -53,6 +53,8 @@ bool X11WindowGone() {
   return true;
 }
 
+bool X11WindowLost() { return bGone; }
+
 void X11WindowClosed() {
   // SDL puts the default handler back when it stops; the errors of the
   // window's last requests must have come in before then.

@@ -15,3 +15,5 @@ void X11WatchWindow(SDL_Window* pWindow);
 void X11WindowClosed();
 // True once, the first time it is asked after a watched window was found destroyed.
 bool X11WindowGone();
+// True from then on.
+bool X11WindowLost();

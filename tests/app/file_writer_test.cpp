@@ -100,6 +100,16 @@ TEST(FileWriter, DevicesAndFifosAreWrittenInPlace) {
     EXPECT_STREQ(sz, "through");
     close(fd);
   }
+  {  // a reader that goes away: the write fails with its reason, the program goes on
+    const int fd = open("pipe", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    AppFileWriter w("pipe");
+    ASSERT_NE(w.File(), nullptr);
+    close(fd);
+    std::fputs(std::string(1 << 16, 'x').c_str(), w.File());
+    EXPECT_EQ(w.Commit(), 1);
+    EXPECT_EQ(errno, EPIPE);
+  }
   EXPECT_TRUE(S_ISFIFO(Mode("pipe")));
   EXPECT_TRUE(S_ISLNK(Mode("to-pipe")));
   EXPECT_TRUE(fs::is_directory("folder"));

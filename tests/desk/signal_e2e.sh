@@ -4,7 +4,9 @@
 # and with the start-up box of the ROM check open, and its window closed
 # (xdotool windowclose) under that box. Each time it quits through its normal
 # shutdown, exit code 0, and writes the settings, the game's bindings and the
-# automatic state. And a FIFO among the ROM zips does not hold the game list.
+# automatic state; settings that cannot be written are said on standard error
+# then, not in a box that would hold the end. And a FIFO among the ROM zips
+# does not hold the game list.
 #
 # signal_e2e.sh QUARNEL ROMDIR   exit 0 passed, 77 skipped, 1 failed
 set -u
@@ -65,6 +67,26 @@ end_run() {
   WIN=
 }
 
+# unsaved_run NAME HOW: the settings cannot be written (a folder in their
+# place); ended by HOW, the program says so on standard error and ends, with
+# no box left waiting for an answer.
+unsaved_run() {
+  local name=$1 how=$2
+  mkdir -p "$WORK/$name/cfg/quarnel.ini" && cd "$WORK/$name" || fail "no folder"
+  OUT=$WORK/$name/out.txt
+  ln -s "$QUARNEL" quarnel
+  SDL_AUDIODRIVER=dummy ./quarnel --rompath "$ROMS" --game ffight >out.txt 2>&1 &
+  QPID=$!
+  wait_window "$TITLE" || fail "$name: no window titled '$TITLE'"
+  wait_moving "$name" || fail "$name: the game's picture does not move"
+  if [ "$how" = close ]; then xdotool windowclose "$WIN"; else kill -s "$how" "$QPID"; fi
+  e2e_ended 100 "$name: the program goes on after $how (a box waits?)"
+  grep -qx "quarnel: the settings were not saved: cfg/quarnel.ini: Is a directory" out.txt ||
+    fail "$name: no line on standard error for the settings"
+  cd "$WORK"
+  WIN=
+}
+
 for sig in TERM INT HUP; do
   end_run "running-$sig" "$ROMS" "$sig" running
   end_run "list-$sig" "$ROMS" "$sig" list
@@ -72,5 +94,7 @@ for sig in TERM INT HUP; do
 done
 end_run box-close "$WORK/incomplete/" close box
 end_run fifo-TERM "$WORK/withfifo/" TERM list
+unsaved_run unsaved-TERM TERM
+unsaved_run unsaved-close close
 echo "PASS: SIGTERM, SIGINT, SIGHUP and a closed window quit through the shutdown under the game list and the start-up box; a FIFO among the zips holds nothing"
 exit 0
