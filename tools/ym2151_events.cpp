@@ -26,7 +26,7 @@ bool YmReadEvents(const std::string& sPath, YmEventList& list, std::string& sErr
     nLine++;
     const std::string where = sPath + ":" + std::to_string(nLine) + ": ";
     if (nLine == 1) {
-      if (std::sscanf(line, "N %d", &list.nSamples) != 1 || list.nSamples < 0 || list.nSamples > 100000000)
+      if (std::sscanf(line, "N %d", &list.nSamples) != 1 || list.nSamples < 0 || list.nSamples > kYmMaxSamples)
         return sError = where + "expected \"N <samples>\"", false;
       continue;
     }

@@ -19,6 +19,7 @@ struct YmEventList {
 };
 
 constexpr int kYmRefClock = 3579545;
+constexpr int kYmMaxSamples = 10000000;  // three minutes at the chip's rate
 constexpr int kYmRefRate = 55930;
 
 // Reads an event list; false with the reason in sError.

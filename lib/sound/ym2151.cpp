@@ -91,6 +91,12 @@ struct ChipState {
 static_assert(sizeof(ChipState) == YM2151_STATE_LEN);
 
 struct Chip : ChipState {
+  // Remade from the state: each slot's effective envelope rate (0-63) by
+  // envelope phase, 0 where the rate register is 0 (no step).
+  u8 rate[32][4];
+  // Slots whose last round changed nothing: until the next envelope tick, a
+  // key write or a rate or D1L write, their rounds change nothing either.
+  u32 settled;
   // From init, not saved.
   u64 roundsPerSample;  // 32.32; 1 << 32 at the chip's own rate
   void (*irq)(int);
@@ -163,9 +169,17 @@ u32 Increment(const Chip& c, int k, u8& keyCode) {
   return (mul ? inc * mul : inc >> 1) & 0xFFFFF;
 }
 
+// The effective rates: 2 R plus the key code scaled by KS, up to 63 (release R = 2 RR + 1).
+void UpdateRates(Chip& c, int k) {
+  const u32 ks = c.keyCode[k] >> (3 - (c.reg[0x80 + k] >> 6));
+  const u32 R[4] = {c.reg[0x80 + k] & 31u, c.reg[0xA0 + k] & 31u, c.reg[0xC0 + k] & 31u, 2 * (c.reg[0xE0 + k] & 15u) + 1};
+  for (int i = 0; i < 4; i++) c.rate[k][i] = static_cast<u8>(R[i] ? std::min<u32>(63, 2 * R[i] + ks) : 0);
+}
+
 void UpdateSlot(Chip& c, int k) {
   const u32 inc = Increment(c, k, c.keyCode[k]);
   c.step[k] = static_cast<u32>((static_cast<u64>(inc) * c.roundsPerSample) >> 20);
+  UpdateRates(c, k);
 }
 
 void UpdateChannel(Chip& c, int ch) {
@@ -178,6 +192,7 @@ void UpdateChannel(Chip& c, int ch) {
 void EnvelopeRound(Chip& c, int k, bool tick, u32 h, u32 p) {
   const bool key = c.keyOn[k] || (c.csm & 1);
   const bool edge = key && !c.keyLast[k];
+  const bool keyChanged = key != c.keyLast[k];
   c.keyLast[k] = key;
   const u32 bit = 1u << k;
   c.idle &= ~bit;
@@ -192,20 +207,10 @@ void EnvelopeRound(Chip& c, int k, bool tick, u32 h, u32 p) {
     return;
   }
 
-  // The rate matters on a tick, and at a key-on edge (an instant attack).
-  u32 R = 0, r = 0;
-  if (tick || edge) {
-    switch (edge ? u8{kAttack} : ph) {
-      case kAttack: R = c.reg[0x80 + k] & 31; break;
-      case kDecay: R = c.reg[0xA0 + k] & 31; break;
-      case kSustain: R = c.reg[0xC0 + k] & 31; break;
-      default: R = 2 * (e0 & 15) + 1; break;
-    }
-    if (R) r = std::min<u32>(63, 2 * R + (c.keyCode[k] >> (3 - (c.reg[0x80 + k] >> 6))));
-  }
-
+  // The rate of the phase in force (a key-on edge counts as attack); 0: no step.
+  const u32 r = c.rate[k][edge ? u8{kAttack} : ph];
   u32 s = 0;
-  if (tick && R) {
+  if (tick && r) {
     if (r >= 48) {
       s = std::min<u32>(4, r / 4 - 11 + kEgFastExtra[r & 3][p]);
     } else {
@@ -239,6 +244,8 @@ void EnvelopeRound(Chip& c, int k, bool tick, u32 h, u32 p) {
     else if (attack) nl += (-(static_cast<s32>(L) + 1) * (1 << s)) >> 5;
   }
   c.level[k] = static_cast<u16>(std::clamp(nl, 0, 1023));
+  if (!keyChanged && np == ph && c.level[k] == L) c.settled |= bit;
+  else c.settled &= ~bit;
   // Held at a decay or sustain rate of 0 with the key on, no round changes the
   // slot until a write to its key, rates or D1L (or CSM).
   if (c.keyOn[k] && nl == static_cast<s32>(L) && nl < 1008 &&
@@ -384,6 +391,7 @@ void KeyBits(Chip& c, int ch, u8 bits) {
     const int k = ch + 8 * s;
     c.keyOn[k] = (bits >> s) & 1;
     c.hold &= ~(1u << k);
+    c.settled &= ~(1u << k);
     if (c.keyOn[k]) c.idle &= ~(1u << k);
   }
 }
@@ -503,7 +511,8 @@ void Round(Chip& c) {
     p = (u & 3) ^ 1;
   }
   TimerRound(c);
-  for (u32 m = c.csm & 1 ? ~0u : ~(c.idle | c.hold); m; m &= m - 1) EnvelopeRound(c, __builtin_ctz(m), tick, h, p);
+  const u32 skip = c.idle | c.hold | (tick ? 0 : c.settled);
+  for (u32 m = c.csm & 1 ? ~0u : ~skip; m; m &= m - 1) EnvelopeRound(c, __builtin_ctz(m), tick, h, p);
   if (c.keyPendingSet) {
     for (int ch = 0; ch < 3; ch++)
       if (c.keyPendingSet & (1 << ch)) KeyBits(c, ch, c.keyPending[ch]);
@@ -582,6 +591,8 @@ void WriteReg(Chip& c, u32 r, u32 v) {
       c.dt1MulNew |= 1u << (r & 0x1F);
     } else {
       if ((r & 0xE0) == 0xC0) UpdateSlot(c, r & 0x1F);
+      else UpdateRates(c, r & 0x1F);
+      if (r >= 0x80) c.settled &= ~(1u << (r & 0x1F));
       if (r >= 0xA0) c.hold &= ~(1u << (r & 0x1F));  // D1R, D2R, D1L
     }
     return;
@@ -633,6 +644,7 @@ void WriteReg(Chip& c, u32 r, u32 v) {
 
 void Reset(Chip& c) {
   static_cast<ChipState&>(c) = ChipState{};
+  c.settled = 0;
   for (int k = 0; k < 32; k++) {
     c.level[k] = 1023;
     c.atten[k] = 1023;
@@ -651,6 +663,7 @@ void Reset(Chip& c) {
 // the phase steps are remade for this chip's output rate.
 void Load(Chip& c, const ChipState& s) {
   static_cast<ChipState&>(c) = s;
+  c.settled = 0;
   c.roundAcc &= 0xFFFFFFFFu;
   c.dt1MulNew = 0;
   for (auto& row : c.mix)

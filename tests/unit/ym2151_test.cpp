@@ -339,6 +339,30 @@ TEST_F(Ym2151, AmplitudeModulationDepthFollowsAms) {
   }
 }
 
+// Test register bit 1 holds the LFO at phase 0 (for the square wave, the
+// attenuating half); clearing it lets the wave run on from there.
+TEST_F(Ym2151, TestBit1HoldsTheLfoAtPhaseZero) {
+  W(0x01, 0x02);
+  W(0x1B, 1);
+  W(0x18, 0xC0);  // half a cycle is some 6,400 samples
+  W(0x19, 0x7F);
+  Channel(0);
+  W(0x38, 1);
+  Voice(0, kC2);
+  W(0xA0 + kC2, 0x80);
+  KeyOn(0);
+  auto peak = [](const Stereo& s) {
+    int p = 0;
+    for (int16_t v : s.l) p = std::max(p, std::abs(int(v)));
+    return p;
+  };
+  const int held = peak(Render(2000));
+  EXPECT_EQ(peak(Render(12000)), held) << "held: attenuated all along";
+  W(0x01, 0);
+  Render(7000);
+  EXPECT_GT(20 * std::log10(double(peak(Render(4000))) / held), 20.0) << "running: the square's loud half";
+}
+
 TEST_F(Ym2151, PitchModulationWobblesTheNote) {
   W(0x1B, 2);
   W(0x18, 0xC0);
