@@ -446,6 +446,30 @@ TEST_F(DialogTest, ABoxKeepsTheKeyboardWhenTheWindowGivesItAway) {
   PlatWindowDestroy();
 }
 
+// After a box, the keyboard is the panel's again: Enter clicks the button
+// Tab gave the focus to, with no click needed first.
+TEST_F(DialogTest, ThePanelTakesEnterAfterABoxCloses) {
+  static const PlatCtlDesc panelCtl[] = {
+      {.nId = 1006, .nKind = CTL_BUTTON, .szText = "Load", .x = 1, .y = 3, .w = 30, .h = 20}};
+  static const PlatDialogDesc panelDesc = {.szCaption = "", .w = 120, .h = 27, .nFlags = DLG_CHILD, .pCtl = panelCtl,
+                                           .nCtlCount = 1};
+  PlatWindowCreate(false, nullptr);
+  PlatDialog* pPanel = PlatDialogCreate(&panelDesc, Recorder, nullptr);
+  PlatDialogSetFocus(pPanel);
+  PlatIsDialogMessage(pPanel, KeyFor(pPanel, PK_TAB));
+  ASSERT_EQ(PlatDlgFocusItem(pPanel), 1006);
+  fake.userKeys = {{PK_RETURN, false}};
+  EXPECT_EQ(PlatDialogMessageBox("Error saving state", "Quarnel Warning", MB_OK), ID_OK);
+  EXPECT_EQ(PlatFocusDialog(), pPanel);
+  seen.clear();
+  PlatMsg enter = KeyFor(PlatFocusDialog(), PK_RETURN);
+  EXPECT_TRUE(PlatIsDialogMessage(pPanel, enter));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].nId, 1006);
+  EXPECT_EQ(seen[0].nCode, BN_CLICKED);
+  PlatWindowDestroy();
+}
+
 class FileDialogTest : public DialogTest {
  protected:
   std::filesystem::path dir;

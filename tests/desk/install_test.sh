@@ -26,4 +26,24 @@ entry=$PREFIX/share/applications/quarnel.desktop
 for line in "Type=Application" "Exec=quarnel-launch" "Icon=quarnel" "Name=Quarnel"; do
   grep -qx "$line" "$entry" || fail "the desktop entry lacks $line"
 done
-echo "PASS: program, launcher, icons and desktop entry installed"
+# The launcher's folder for each XDG_DATA_HOME, with a stand-in program beside
+# a copy of it that tells the folder it was given.
+mkdir -p "$PREFIX/fake/bin" "$PREFIX/home"
+cp "$PREFIX/bin/quarnel-launch" "$PREFIX/fake/bin/"
+printf '#!/bin/sh\necho "$@"\n' >"$PREFIX/fake/bin/quarnel"
+chmod +x "$PREFIX/fake/bin/quarnel"
+while IFS='|' read -r xdg want; do
+  if [ "$xdg" = "-" ]; then
+    got=$(env -u XDG_DATA_HOME HOME="$PREFIX/home" PATH="$PREFIX/fake/bin:$PATH" quarnel-launch --game ffight)
+  else
+    got=$(XDG_DATA_HOME="$xdg" HOME="$PREFIX/home" PATH="$PREFIX/fake/bin:$PATH" quarnel-launch --game ffight)
+  fi
+  [ "$got" = "--folder $want --game ffight" ] || fail "XDG_DATA_HOME '$xdg': the launcher gave '$got'"
+  [ -d "$want" ] || fail "XDG_DATA_HOME '$xdg': $want was not made"
+done <<EOF2
+-|$PREFIX/home/.local/share/quarnel
+|$PREFIX/home/.local/share/quarnel
+relative/data|$PREFIX/home/.local/share/quarnel
+$PREFIX/xdg|$PREFIX/xdg/quarnel
+EOF2
+echo "PASS: program, launcher, icons and desktop entry installed; the launcher's folder follows XDG_DATA_HOME"
