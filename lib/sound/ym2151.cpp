@@ -75,6 +75,8 @@ struct ChipState {
   u8 lfoExtra;       // an extra clock is due next round
   u8 lfoPhase;
   u8 lfoAm;          // applied AM (8 bits)
+  u8 lfoAmLast;
+  u8 lfoPmMoved;     // the M operators' phase steps follow the PM value next round      // the one before: M operators take a new AM value a round after C operators
   u8 lfoPmMag;       // applied PM magnitude (7 bits)
   u8 lfoPmNeg;       // and its sign
   u8 lfoPmNextMag, lfoPmNextNeg;  // the PM value taken, applied at the next round 0 of 8
@@ -86,7 +88,7 @@ struct ChipState {
   u8 timerAOn, timerBOn;
   u8 csm;            // CSM key-on this round (bit 0), due next round (bit 1)
   u8 status, irqFlag;
-  u8 pad[7];
+  u8 pad[5];
 };
 static_assert(sizeof(ChipState) == YM2151_STATE_LEN);
 
@@ -302,11 +304,20 @@ void LfoRound(Chip& c) {
   // wave (round 3 of 8), and the PM sign 4 rounds later (round 7); the PM
   // value reaches the phase steps in the round after that, like a DT1/MUL write.
   const u32 n = c.round & 7;
+  // The C operators (slots 16-31) take it in that round, the M operators a round later.
+  if (n == 1 && c.lfoPmMoved) {
+    c.lfoPmMoved = 0;
+    for (int ch = 0; ch < 8; ch++)
+      if (c.reg[0x38 + ch] & 0x70)
+        for (int k = ch; k < 16; k += 8) UpdateSlot(c, k);
+  }
   if (n == 0 && (c.lfoPmNextMag != c.lfoPmMag || c.lfoPmNextNeg != c.lfoPmNeg)) {
     c.lfoPmMag = c.lfoPmNextMag;
     c.lfoPmNeg = c.lfoPmNextNeg;
+    c.lfoPmMoved = 1;
     for (int ch = 0; ch < 8; ch++)
-      if (c.reg[0x38 + ch] & 0x70) UpdateChannel(c, ch);
+      if (c.reg[0x38 + ch] & 0x70)
+        for (int k = ch + 16; k < 32; k += 8) UpdateSlot(c, k);
   }
   if (n == 3 || n == 7) {
     u32 am, pm;
@@ -528,7 +539,7 @@ void Attenuations(Chip& c, u32 slots) {
     u32 e = c.level[k];
     if (c.reg[0xA0 + k] & 0x80) {
       const u32 ams = c.reg[0x38 + (k & 7)] & 3;
-      if (ams) e += static_cast<u32>(c.lfoAm) << (ams - 1);
+      if (ams) e += static_cast<u32>(k < 16 ? c.lfoAmLast : c.lfoAm) << (ams - 1);
     }
     e = std::min<u32>(1023, e);
     c.atten[k] = static_cast<u16>(std::min<u32>(1023, e + 8 * (c.reg[0x60 + k] & 0x7F)));
@@ -577,7 +588,8 @@ void Sample(Chip& c, s16* pl, s16* pr) {
     UpdateSlot(c, k);
   }
   c.dt1MulNew = 0;
-  Attenuations(c, ~(idleBefore & c.idle));
+  Attenuations(c, ~(idleBefore & c.idle) | (c.lfoAm != c.lfoAmLast ? ~0u : 0u));
+  c.lfoAmLast = c.lfoAm;
 }
 
 // ---- Register map ----
@@ -587,6 +599,7 @@ void WriteReg(Chip& c, u32 r, u32 v) {
   if (r >= 0x28) {
     if (r < 0x40) {
       UpdateChannel(c, r & 7);
+      if (r >= 0x38) Attenuations(c, 0x01010000u << (r & 7));  // AMS: the C operators use it this round
     } else if ((r & 0xE0) == 0x40) {
       c.dt1MulNew |= 1u << (r & 0x1F);
     } else {
@@ -696,7 +709,7 @@ void Load(Chip& c, const ChipState& s) {
   } kBits[] = {
       {&ChipState::keyPendingSet, 7}, {&ChipState::slot31Noise, 1}, {&ChipState::lfoPre, 7},
       {&ChipState::lfoOvf, 15},       {&ChipState::lfoExtra, 1},    {&ChipState::lfoPmMag, 0x7F},
-      {&ChipState::lfoPmNeg, 1},      {&ChipState::lfoPmNextMag, 0x7F}, {&ChipState::lfoPmNextNeg, 1},
+      {&ChipState::lfoPmNeg, 1},      {&ChipState::lfoPmMoved, 1},      {&ChipState::lfoPmNextMag, 0x7F}, {&ChipState::lfoPmNextNeg, 1},
       {&ChipState::amd, 0x7F},      {&ChipState::pmd, 0x7F},
       {&ChipState::noiseTimer, 31},   {&ChipState::noiseBit, 1},    {&ChipState::timerBPre, 15},
       {&ChipState::timerAOn, 1},      {&ChipState::timerBOn, 1},    {&ChipState::csm, 3},

@@ -24,9 +24,9 @@ constexpr double kGoal = 50.0;  // dB
 
 // Patches the model does not match to the goal yet, with the level it holds:
 // the noise generator's sequence (and with it the LFO's noise wave) is not the
-// chip's yet, and depth changes during a note leave a small difference.
+// chip's yet.
 const std::map<std::string, double> kReached = {
-    {"lfo_depth", 48.5}, {"lfo_noise_pm", -2.5}, {"lfo_w3", -3.0}, {"noise_env", -2.0}, {"noise_nfrq", -3.0},
+    {"lfo_noise_pm", -2.5}, {"lfo_w3", -3.0}, {"noise_env", -2.0}, {"noise_nfrq", -3.0},
 };
 
 double Snr(const std::vector<std::int16_t>& ref, const std::vector<std::int16_t>& got) {
