@@ -127,6 +127,24 @@ TEST_F(RomReadTest, PlainCopyGoesStraightToTheLoader) {
   EXPECT_EQ(0, std::memcmp(d, kRom, 4));
 }
 
+// A palette-dirty request sets the running game's flag, so that its next
+// picture converts every colour again.
+TEST(MorvDriverOps, PaletteDirtyRequestSetsTheGamesFlag) {
+  MorvStartup();
+  for (u32 i = 0; i < MORV_DRIVER_COUNT; ++i) {
+    nMorvDrvActive = i;
+    u8* p = pMorvDriver[i]->pPaletteDirty;
+    ASSERT_NE(p, nullptr);
+    *p = 0;
+    EXPECT_EQ(MorvDrvPaletteDirty(), 0);
+    EXPECT_EQ(*p, 1) << pMorvDriver[i]->szShortName;
+    *p = 0;
+  }
+  nMorvDrvActive = ~0u;
+  EXPECT_EQ(MorvDrvPaletteDirty(), 1);
+  MorvShutdown();
+}
+
 TEST(MorvDriverOps, NoActiveDriver) {
   MorvStartup();
   nMorvDrvActive = ~0u;

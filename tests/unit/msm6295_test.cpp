@@ -91,6 +91,21 @@ TEST(Msm6295, PhraseDecodesToTheAdpcmSequence) {
   for (int i = 0; i < 300; i++) ASSERT_EQ(std::clamp(20 * want[i], -0x7FF0, 0x7FF0), got[i]) << i;
 }
 
+// Phrase addresses have 18 bits: a phrase past the first 64 KB plays from its
+// own address, not from 64 KB lower.
+TEST(Msm6295, PhraseAboveTheFirst64KbPlaysFromItsAddress) {
+  Rom rom;
+  rom.bytes.resize(0x12345);
+  std::vector<int> nib = Varied(200);
+  rom.Phrase(3, nib);
+  MSM6295Init(kChipRate, rom.bytes.data(), rom.bytes.size());
+  MSM6295Command(0x83);
+  MSM6295Command(0x10);
+  std::vector<int16_t> got = ChipSamples(200);
+  std::vector<int> want = Decode(nib);
+  for (int i = 0; i < 200; i++) ASSERT_EQ(std::clamp(20 * want[i], -0x7FF0, 0x7FF0), got[i]) << i;
+}
+
 TEST(Msm6295, RepeatedZeroNibbleHoldsTheSignalAtOne) {
   Rom rom;
   rom.Phrase(0, std::vector<int>(100, 0));
