@@ -8,7 +8,8 @@
 // that the core's timing tables mark Off (and exception entries, which charge
 // the core's own table) are counted apart, and the tests whose instruction
 // ends in an address error (their transactions show one) have a cycle figure
-// of their own too.
+// of their own too. The exit code is 1 when a test fails or a cycle count
+// differs outside the marked rows.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -302,7 +303,9 @@ int main(int argc, char** argv) {
   std::printf("address-error cycles: %d agree, %d differ\n", all.aeCycOk, all.aeCycBad);
   std::printf("%d tests of designed departures (Bcc.S with displacement 0xFF below the 68020) not run\n",
               all.departures);
+  const int nCycleFaults = all.cycBad + all.aeCycBad;
+  if (nCycleFaults) std::printf("%d cycle counts differ outside the marked rows\n", nCycleFaults);
   std::printf("%d passed, %d failed\n", all.passed, all.failed);
   M68kExit();
-  return all.failed ? 1 : 0;
+  return all.failed || nCycleFaults ? 1 : 0;
 }

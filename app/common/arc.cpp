@@ -35,6 +35,7 @@ struct Fetched {
   std::vector<u8> Data;
   int nMax;     // how much was asked for
   int nResult;  // ArcRead's result
+  int nWhy;     // and why it failed
 };
 
 struct OpenArc {
@@ -239,6 +240,11 @@ std::string Slashes(const char* sz) {
   return s;
 }
 
+// libarchive's words for a packing method or filter it does not have.
+bool Unsupported(const char* szError) {
+  return szError && (std::strstr(szError, "nsupported") || std::strstr(szError, "codec"));
+}
+
 // One pass through the open archive for every wanted entry not yet fetched.
 void Pass() {
   std::unordered_map<std::string, std::vector<int>> ByName;  // wanted entries by name, in entry order
@@ -255,7 +261,7 @@ void Pass() {
     if (const std::string s = Slashes(e.szName.c_str()); ByName.count(s)) Names[s]++;
   auto FailAll = [&](int nResult) {
     for (const auto& [n, v] : ByName)
-      for (int e : v) Cur.Got[e] = {{}, Cur.Want[e], nResult};
+      for (int e : v) Cur.Got[e] = {{}, Cur.Want[e], nResult, nWhy};
   };
   if (!nLeft) return;
   if (Cur.kind == Kind::SevenZ) {  // a solid block is decompressed up to the member wanted
@@ -279,6 +285,7 @@ void Pass() {
   archive_entry* ae = nullptr;
   int r;
   u64 nSkipped = 0;
+  bool bUnsupported = false;
   // libarchive loses its place in a solid 7z block when it skips the rest of
   // a member, so the rest of a 7z member is read through (within the sizes
   // its header gives).
@@ -286,9 +293,10 @@ void Pass() {
   auto Drain = [&] {
     if (Cur.kind != Kind::SevenZ) return;
     Scratch.resize(1 << 16);
-    la_ssize_t n;
+    la_ssize_t n = 0;
     while (nSkipped <= kMaxSkipped && (n = archive_read_data(a, Scratch.data(), Scratch.size())) > 0)
       nSkipped += static_cast<u64>(n);
+    bUnsupported |= n < 0 && Unsupported(archive_error_string(a));
   };
   while (nLeft && ((r = archive_read_next_header(a, &ae)) == ARCHIVE_OK || r == ARCHIVE_WARN)) {
     const char* szName = archive_entry_pathname(ae);
@@ -338,9 +346,14 @@ void Pass() {
       nResult = 1;  // broke off before the length asked for
     }
     const int e = Cand[k];
-    if (nResult) nWhy = ARC_DAMAGED;
+    int nWhyHere = ARC_OK;
+    if (nResult) {
+      // Once a method is missing, the rest of its block cannot be read either.
+      bUnsupported |= n < 0 && Unsupported(archive_error_string(a));
+      nWhy = nWhyHere = bUnsupported ? ARC_UNSUPPORTED : ARC_DAMAGED;
+    }
     if (Data.size() > static_cast<size_t>(Cur.Want[e])) Data.resize(static_cast<size_t>(Cur.Want[e]));
-    Cur.Got[e] = {std::move(Data), Cur.Want[e], nResult};
+    Cur.Got[e] = {std::move(Data), Cur.Want[e], nResult, nWhyHere};
     Cand.erase(Cand.begin() + static_cast<long>(k));
     nLeft--;
   }
@@ -350,7 +363,7 @@ void Pass() {
     FailAll(1);
   }
   for (const auto& [e, f] : Cur.Got)
-    if (f.nResult) NoteDamaged(e);
+    if (f.nResult && f.nWhy == ARC_DAMAGED) NoteDamaged(e);
   close(fd);
 }
 
@@ -423,7 +436,7 @@ int ArcTake(std::vector<u8>* pData, int nMaxLen, int nEntry) {
   *pData = std::move(it->second.Data);
   if (pData->size() > static_cast<size_t>(nMaxLen)) pData->resize(static_cast<size_t>(nMaxLen));
   const int nResult = it->second.nResult;
-  if (nResult) nWhy = ARC_DAMAGED;
+  if (nResult) nWhy = it->second.nWhy;
   Cur.Got.erase(it);
   Cur.Want.erase(nEntry);
   return nResult;

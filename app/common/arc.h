@@ -30,7 +30,8 @@ struct ArcEntry {
 };
 
 // Why an archive could not be opened or read.
-enum : int { ARC_OK = 0, ARC_MISSING = 1, ARC_DAMAGED = 2, ARC_ENCRYPTED = 3 };
+// ARC_UNSUPPORTED: a member packed with a method or filter libarchive lacks.
+enum : int { ARC_OK = 0, ARC_MISSING = 1, ARC_DAMAGED = 2, ARC_ENCRYPTED = 3, ARC_UNSUPPORTED = 4 };
 
 // 0 success, 1 failure (ArcWhy says why).
 int ArcOpen(const char* szPath);

@@ -39,7 +39,7 @@ constexpr int kNotOpened = -1;  // the archive could not be opened again
 struct RomData {
   std::vector<u8> Data;
   int nResult;  // ArcRead's
-  bool bDamaged;        // the archive's fault
+  int nWhy;             // ArcWhy when it failed
   std::string sMember;  // the member's name without folders
 };
 std::vector<RomData> Fetched;
@@ -280,7 +280,7 @@ void ForgetZip() {
 }
 
 void FetchAll() {
-  Fetched.assign(Status.size(), RomData{{}, kNotOpened, false, {}});
+  Fetched.assign(Status.size(), RomData{{}, kNotOpened, ARC_OK, {}});
   for (size_t n = 0; n < ZipPaths.size(); n++) {
     std::vector<size_t> Roms;
     for (size_t i = 0; i < Status.size(); i++)
@@ -295,7 +295,7 @@ void FetchAll() {
       RomData& f = Fetched[i];
       const int nLen = static_cast<int>(RomDesc(static_cast<int>(i)).nLength);
       f.nResult = nLen < 0 ? 1 : ArcTake(&f.Data, nLen, Status[i].nEntry);
-      f.bDamaged = f.nResult && ArcWhy() == ARC_DAMAGED;
+      f.nWhy = f.nResult ? ArcWhy() : ARC_OK;
       if (static_cast<size_t>(Status[i].nEntry) < List.size())
         f.sMember = AppPathLeaf(List[static_cast<size_t>(Status[i].nEntry)].szName.c_str());
     }
@@ -426,8 +426,11 @@ int AppRomLoader(u8* pDest, int* pnWrote, int i) {
   char szMsg[256];
   const int nAt = std::snprintf(szMsg, sizeof szMsg, "%s reading %.30s from %.30s", r == 2 ? "CRC error" : "Error",
                                 szName, AppPathLeaf(sZip.c_str()));
-  if (f.bDamaged && nAt > 0 && static_cast<size_t>(nAt) < sizeof szMsg)
-    std::snprintf(szMsg + nAt, sizeof szMsg - static_cast<size_t>(nAt), ": its file %.60s is damaged", f.sMember.c_str());
+  if ((f.nWhy == ARC_DAMAGED || f.nWhy == ARC_UNSUPPORTED) && nAt > 0 && static_cast<size_t>(nAt) < sizeof szMsg)
+    std::snprintf(szMsg + nAt, sizeof szMsg - static_cast<size_t>(nAt),
+                  f.nWhy == ARC_DAMAGED ? ": its file %.60s is damaged"
+                                        : ": its file %.60s is packed in a way this program cannot read",
+                  f.sMember.c_str());
   AppMessageBox((szMsg + ("\n" + sZip)).c_str(), true);  // the archive's whole path below the short line
   return 1;
 }

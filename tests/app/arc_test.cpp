@@ -127,6 +127,33 @@ TEST_F(ArcTest, SevenZipMembersInAnyOrder) {
   }
 }
 
+// Every method 7-Zip packs zips with comes out right (libarchive reads them).
+TEST_F(ArcTest, ZipsOfEveryMethod) {
+  std::vector<std::vector<u8>> Data;
+  for (int i = 0; i < 3; i++) {
+    Data.push_back(RomWithCrc(0x3000 + 0x1000 * i, 0x2000 + i, i));
+    WriteFile("src/r" + std::to_string(i) + ".bin", Data.back());
+  }
+  for (const char* szMethod : {"Copy", "Deflate", "Deflate64", "BZip2", "LZMA", "PPMd", "XZ"}) {
+    SCOPED_TRACE(szMethod);
+    fs::remove("roms/set.zip");
+    const auto r = apptest::RunCommand("cd src && 7z a -bd -y -tzip -mm=" + std::string(szMethod) + " " +
+                                       fs::absolute("roms/set.zip").string() + " .");
+    ASSERT_EQ(r.nStatus, 0) << r.sOut;
+    ASSERT_EQ(ArcOpen("roms/set.zip"), 0);
+    std::vector<ArcEntry> List;
+    ArcList(&List);
+    ASSERT_EQ(List.size(), 3u);
+    for (size_t e = 0; e < List.size(); e++) {
+      const size_t i = static_cast<size_t>(List[e].szName[1] - '0');
+      ASSERT_LT(i, Data.size()) << List[e].szName;
+      EXPECT_EQ(List[e].nCrc32, 0x2000 + i);
+      EXPECT_EQ(Read(static_cast<int>(e), static_cast<int>(List[e].nLength)), Data[i]) << List[e].szName;
+    }
+    ArcClose();
+  }
+}
+
 // A member claiming far more than the ROM it would be is read only that far,
 // whatever it holds (here 64 MiB of zeros, some 64 kilobytes packed).
 TEST_F(ArcTest, AMemberIsNeverUnpackedPastTheLengthAsked) {

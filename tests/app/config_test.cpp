@@ -218,6 +218,7 @@ TEST_F(ConfigTest, ALineTooLongIsDroppedWhole) {
   const Case cases[] = {
       {"//" + s253 + "bVidScanlines 1\n", &bVidScanlines, 0},
       {"bVidScanlines 1 " + std::string(240, ' ') + "x\n", &bVidScanlines, 0},  // 257 characters
+      {"bVidScanlines 1 " + std::string(240, ' ') + "\n", &bVidScanlines, 0},   // 256: one too many
       {"bVidScanlines 1" + std::string(240, ' ') + "\n", &bVidScanlines, 1},      // 255 characters fit
       {"bVidScanlines 1" + std::string(240, ' ') + "\r\n", &bVidScanlines, 1},   // and a Windows line end
       {std::string(100000, 'x') + "\nnVidWidth 800\n", &nVidWidth, 800},        // the next line is read
@@ -293,6 +294,10 @@ TEST_F(ConfigTest, GameFileFrame) {
   Lines.clear();
   ASSERT_EQ(GameConfigRead(), 0);
   EXPECT_EQ(Lines, (std::vector<std::string>{" \"P1 Start\" x", "", "s"}));
+  // The name has all eight letters of an eight-letter game.
+  nMorvDrvActive = 0;  // daimakai
+  ASSERT_EQ(GameConfigWrite(), 0);
+  EXPECT_TRUE(apptest::fs::exists("cfg/daimakai.ini"));
   AppInputFileLine = nullptr;
   AppInputFileWrite = nullptr;
   nMorvDrvActive = ~0u;

@@ -109,6 +109,7 @@ TEST_F(StateTest, ResultCodes) {
        "The save state is for the wrong game."},
       {"writer older than the driver reads", Patched(4, 0x10001), STATE_TOO_OLD,
        "This state is too old and cannot be loaded."},
+      {"writer exactly as old as the driver reads", Patched(4, 0x10002), STATE_OK, nullptr},
       {"needs a newer program", Patched(12, 0x11301), STATE_NEEDS_NEWER, "Emulator is too old to load this state."},
       {"writer newer is fine", Patched(4, 0x20000), STATE_OK, nullptr},
   };

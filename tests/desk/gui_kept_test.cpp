@@ -87,4 +87,30 @@ TEST_F(GuiKept, KeptDialogsMatchDialogsDrawnEachFrame) {
   EXPECT_EQ(Frame(true), checked);
 }
 
+// Drawn for real: Enter on a focused drop-down opens its list (a popup of
+// Dear ImGui's own), Enter again closes it, and the dialog keeps the keyboard.
+TEST_F(GuiKept, TheKeyboardOpensAndClosesADropDownList) {
+  static const PlatCtlDesc comboCtl[] = {
+      {.nId = 1027, .nKind = CTL_COMBO, .szText = "", .x = 5, .y = 5, .w = 60, .h = 55}};
+  static const PlatDialogDesc comboDesc = {.szCaption = "Combo", .w = 80, .h = 40, .nFlags = 0, .pCtl = comboCtl,
+                                           .nCtlCount = 1};
+  PlatDialog* d = PlatDialogCreate(&comboDesc, Quiet, nullptr);
+  for (const char* s : {"Player 1", "Player 2"}) PlatComboAdd(d, 1027, s);
+  PlatDialogShow(d, true);
+  PlatDialogSetFocus(d);
+  PlatControl* c = PlatDlgItem(d, 1027);
+  for (int i = 0; i < 3; i++) Frame(false);
+  const std::vector<Uint32> closed = Frame(false);
+  for (bool bOpen : {true, false}) {
+    SCOPED_TRACE(bOpen ? "opened" : "closed again");
+    PlatDlgKey(d, PK_RETURN);
+    for (int i = 0; i < 3; i++) Frame(false);
+    EXPECT_EQ(c->bDropped, bOpen);
+    EXPECT_FALSE(c->bDropChanged);
+    EXPECT_EQ(Frame(false) != closed, bOpen);  // the list is on the screen only while open
+    EXPECT_EQ(PlatFocusDialog(), d);
+  }
+  PlatDialogDestroy(d);
+}
+
 }  // namespace

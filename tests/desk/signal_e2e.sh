@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop program ended from outside whatever it shows: SIGTERM, SIGINT
 # and SIGHUP with the game running, with the game list (a modal dialog) open
-# and with the start-up box of the ROM check open, and its window closed
+# and with the start-up box of the ROM check open; SIGTERM under "Game Input"
+# and the state file dialog; and its window closed
 # (xdotool windowclose) under that box. Each time it quits through its normal
 # shutdown, exit code 0, and writes the settings, the game's bindings and the
 # automatic state; settings that cannot be written are said on standard error
@@ -33,8 +34,12 @@ ln -s "$ROMS"/*.zip "$WORK/withfifo/"
 rm -f "$WORK/withfifo/sf2t.zip"
 mkfifo "$WORK/withfifo/sf2t.zip"
 
-# end_run NAME ROMDIR HOW [WHEN]: starts the game in a fresh folder, brings up
-# WHEN ("running", "list": the game list, "box": the start-up box), ends the
+# The panel's buttons (window coordinates): "Load" opens the game list,
+# "Input" the game's inputs, "State" "Load" the file dialog.
+declare -A CLICK=([list]="24 21" [input]="67 19" [stateload]="347 28")
+
+# end_run NAME ROMDIR HOW WHEN: starts the game in a fresh folder, brings up
+# WHEN ("running"; "box": the start-up box; or a dialog of CLICK), ends the
 # program by HOW (a signal's name, or "close") and checks what it wrote.
 end_run() {
   local name=$1 roms=$2 how=$3 when=$4
@@ -51,9 +56,10 @@ end_run() {
   else
     wait_window "$TITLE" || fail "$name: no window titled '$TITLE'"
     wait_moving "$name" || fail "$name: the game's picture does not move"
-    if [ "$when" = list ]; then
-      xdotool mousemove --window "$WIN" 24 21 click 1
-      wait_dialog "$name" || fail "$name: no game list after \"Load\" (see $name.png)"
+    if [ "$when" != running ]; then
+      # shellcheck disable=SC2086  # the two coordinates
+      xdotool mousemove --window "$WIN" ${CLICK[$when]} click 1
+      wait_dialog "$name" || fail "$name: no dialog after the click for $when (see $name.png)"
     fi
   fi
   if [ "$how" = close ]; then xdotool windowclose "$WIN"; else kill -s "$how" "$QPID"; fi
@@ -92,9 +98,12 @@ for sig in TERM INT HUP; do
   end_run "list-$sig" "$ROMS" "$sig" list
   end_run "box-$sig" "$WORK/incomplete/" "$sig" box
 done
+for when in input stateload; do
+  end_run "$when-TERM" "$ROMS" TERM "$when"
+done
 end_run box-close "$WORK/incomplete/" close box
 end_run fifo-TERM "$WORK/withfifo/" TERM list
 unsaved_run unsaved-TERM TERM
 unsaved_run unsaved-close close
-echo "PASS: SIGTERM, SIGINT, SIGHUP and a closed window quit through the shutdown under the game list and the start-up box; a FIFO among the zips holds nothing"
+echo "PASS: SIGTERM, SIGINT, SIGHUP and a closed window quit through the shutdown under the dialogs and the start-up box; no box holds it; a FIFO among the zips holds nothing"
 exit 0

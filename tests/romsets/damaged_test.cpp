@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include <archive.h>
+
 #include "app_fixture.h"
 #include "common/config.h"
 #include "common/romcheck.h"
@@ -122,6 +124,10 @@ const Case kCases[] = {
        SpoilStoredMember(s.Dir() / "ffight.7z");
      },
      "ok", "damaged", "Error reading "},
+#if ARCHIVE_VERSION_NUMBER < 3007000  // libarchive 3.7 reads the ARM64 filter
+    {"7z with a filter libarchive lacks", [](const OneSet& s) { s.Pack("ffight.7z", "-t7z -m0=ARM64 -m1=LZMA2"); },
+     "ok", "ok", "is packed in a way this program cannot read"},
+#endif
     {"encrypted zip", [](const OneSet& s) { s.Pack("ffight.zip", "-tzip -pquarnel"); }, "encrypted", "encrypted",
      "Couldn't open DIR/ffight.zip: it is encrypted.\n"},
     {"7z with encrypted files", [](const OneSet& s) { s.Pack("ffight.7z", "-t7z -pquarnel"); }, "encrypted",

@@ -49,20 +49,20 @@ class Sprites : public cpstest::CpsPicture {
 };
 
 TEST_F(Sprites, EndMarkerAndEmptyEntries) {
-  Poke(kObj + 6, 0xFF00);
-  Add(0, 0, 0, 0);  // after the marker: never read
-  n = 0;
+  n = 1;
+  Add(100, 0x10, 0x005, 2);  // after the marker: never read
   Poke(kObj + 6, 0xFF00);
   Show();
   EXPECT_EQ(Drawn(), 0);
 
   n = 0;
-  Add(0, 0x10, 0x123, 0);  // words 0 and 3 both 0: empty, left out
-  Add(0, 0x10, 0x005, 1);  // x = -64: captured, clipped away
+  Add(0, 0x10, 0x123, 0);       // words 0 and 3 both 0: empty, left out
+  Add(0, 0x10, 0x005, 0x0401);  // word 0 alone 0: x = -64, five tiles wide, the last in view
   Add(100, 0x10, 0x005, 2);
   Show();
-  EXPECT_EQ(Drawn(), 256);
+  EXPECT_EQ(Drawn(), 512);
   EXPECT_EQ(At(36, 0), Pen(2, 14));
+  EXPECT_EQ(At(1, 1), Pen(1, 9));
   EXPECT_TRUE(GuardsIntact());
 }
 
@@ -163,6 +163,15 @@ TEST_F(Sprites, CoverPassLowersPriorityUnderAnEarlierSprite) {
   Add(164, 66, 0x06, 0x0002);           // priority 0 under the same cells
   Show();
   EXPECT_EQ(At(105, 55), Pen(1, 5));
+}
+
+// The cover pass takes a block's whole width: an earlier sprite over only the
+// last tile column of a two-tile block still lowers the block's priority.
+TEST_F(Sprites, CoverPassSeesABlocksLastColumn) {
+  Add(0x2000 | 256, 66, 0x05, 0x0101);  // priority 1, cells 12 and 13, x wraps off screen
+  Add(272, 66, 0x06, 0x0002);           // priority 0 over cell 13 only
+  Show();
+  EXPECT_EQ(At(193, 51), Pen(1, 5));  // the block's first tile, at x 192
 }
 
 }  // namespace

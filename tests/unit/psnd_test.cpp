@@ -153,6 +153,17 @@ TEST_F(Psnd, BankWindowShowsTheSelectedSixteenKilobytes) {
   }
 }
 
+// All four bank bits count: with a program of 16 banks, bank 9 is 0x2C000.
+TEST_F(Psnd, BankWindowTakesAllFourBankBits) {
+  std::vector<u8> big(0x8000 + 16 * 0x4000);
+  CpsZRom = big.data();
+  nCpsZRomLen = int(big.size());
+  for (int bank : {9, 15, 1}) {
+    PsndWriteByte(0xF004, u8(bank));
+    EXPECT_EQ(CpsZRom + 0x8000 + bank * 0x4000, Window()) << bank;
+  }
+}
+
 TEST_F(Psnd, MemoryMapSendsIoToTheHandlers) {
   EXPECT_EQ(0u, ZiloMem.Page[ZILO_MAP_READ][0xF0]);
   EXPECT_EQ(0u, ZiloMem.Page[ZILO_MAP_WRITE][0xC0]);

@@ -425,6 +425,18 @@ TEST_F(Ym2151, TimerBFlagRisesAfterItsPeriodAndSurvivesLongUpdates) {
   EXPECT_EQ(2, YM2151ReadStatus(0) & 2);
 }
 
+// Both timers' flags show together, and resetting one leaves the other.
+TEST_F(Ym2151, BothTimerFlagsShowTogether) {
+  W(0x10, 0xFF);
+  W(0x11, 3);     // timer A: 64 clocks
+  W(0x12, 0xFF);  // timer B: 1024 clocks
+  W(0x14, 0x0F);  // both running, both flags enabled
+  Render(100);    // about 8,100 clocks: both have run out
+  EXPECT_EQ(3, YM2151ReadStatus(0));
+  W(0x14, 0x1F);  // reset A's flag
+  EXPECT_EQ(2, YM2151ReadStatus(0));
+}
+
 TEST_F(Ym2151, TimerFlagNeedsItsEnableAndTheCallbackFollowsIt) {
   static std::vector<int> calls;
   calls.clear();
