@@ -74,6 +74,7 @@ struct ChipState {
   u8 lfoOvf;         // 4-bit overflow counter (extra clocks)
   u8 lfoExtra;       // an extra clock is due next round
   u8 lfoPhase;
+  u8 lfoNoise;       // the noise wave's byte, taken at each LFO clock
   u8 lfoAm;          // applied AM (8 bits)
   u8 lfoAmLast;
   u8 lfoPmMoved;     // the M operators' phase steps follow the PM value next round      // the one before: M operators take a new AM value a round after C operators
@@ -89,7 +90,7 @@ struct ChipState {
   u8 timerAOn, timerBOn;
   u8 csm;            // CSM key-on this round (bit 0), due next round (bit 1)
   u8 status, irqFlag;
-  u8 pad[4];
+  u8 pad[3];
 };
 static_assert(sizeof(ChipState) == YM2151_STATE_LEN);
 
@@ -270,16 +271,21 @@ void LfoWave(const Chip& c, u32 x, u32& am, u32& pm, bool& neg) {
       neg = x >= 128;
       break;
     }
-    default:
-      am = (c.noiseReg >> 1) & 0xFF;
-      pm = (c.noiseReg >> 9) & 0x7F;
-      neg = c.noiseReg & 0x10000;
+    default: {
+      // A sawtooth on the noise byte taken at the last LFO clock.
+      const u32 n = c.lfoNoise;
+      am = 255 - n;
+      pm = n < 128 ? n : 255 - n;
+      neg = n >= 128;
       break;
+    }
   }
 }
 
 void LfoClock(Chip& c) {
   if (!(c.reg[0x01] & 2)) c.lfoPhase++;
+  // The noise wave's byte: bits 14-16 of the noise register, then bits 1-5.
+  c.lfoNoise = static_cast<u8>(((c.noiseReg >> 14) & 7) | ((c.noiseReg << 2) & 0xF8));
 }
 
 void LfoRound(Chip& c) {

@@ -23,10 +23,10 @@ const std::filesystem::path kData = kPatches.parent_path() / "data";
 constexpr double kGoal = 50.0;  // dB
 
 // Patches the model does not match to the goal yet, with the level it holds:
-// which bits of the noise register the LFO's noise wave takes is not the
-// chip's yet.
+// the LFO's noise wave takes the chip's amplitude values, but its pitch values
+// are not all the chip's yet (and at a fast LFO neither are quite in time).
 const std::map<std::string, double> kReached = {
-    {"lfo_noise_pm", -4.0}, {"lfo_w3", -3.0},
+    {"lfo_noise_pm", -1.0}, {"lfo_w3", 39.0},
 };
 
 double Snr(const std::vector<std::int16_t>& ref, const std::vector<std::int16_t>& got) {
