@@ -157,6 +157,10 @@ TEST_F(Board, PaletteSnapshotOnlyFromInsideCpsRam) {
   CpsWriteWord(0x80010A, 0x92F8);  // A + 0x1000 > 0x930000: kept
   CpsFrame();
   EXPECT_EQ(std::memcmp(CpsSavePal, CpsRam90 + 0x20000, 0x1000), 0);
+  std::memset(CpsRam90 + 0x2F000, 0x44, 0x1000);
+  CpsWriteWord(0x80010A, 0x92F0);  // the last 4 KB, A + 0x1000 = 0x930000: taken
+  CpsFrame();
+  EXPECT_EQ(std::memcmp(CpsSavePal, CpsRam90 + 0x2F000, 0x1000), 0);
   EXPECT_EQ(std::memcmp(CpsSaveReg, CpsReg, 0x100), 0);
 }
 

@@ -223,6 +223,7 @@ TEST_F(Layers, OrderFollowsTheLayerControlWord) {
       {LayerCtrl(3, 2, 1, 0), {3, 2, 1, 0}},
       {LayerCtrl(2, 2, 2, 2), {2}},                    // named four times, drawn once
       {LayerCtrl(3, 3, 1, 0), {3, 1, 0}},
+      {LayerCtrl(3, 1, 3, 0), {3, 1, 0}},              // named again lower down: drawn in the higher slot
       {LayerCtrl(0, 1, 0, 1), {0, 1}},
       {LayerCtrl(1, 2, 3, 0) & ~4, {1, 3, 0}},         // scroll 2 not enabled
   };

@@ -32,11 +32,18 @@ TEST(MorvHelpers, SwapWordBytesLeavesOddByte) {
 }
 
 TEST(MorvHelpers, SoundCodeFilter) {
-  MorvSoundCodeKind = [](int code) { return code; };
-  nMorvSoundChoice = 1;
-  EXPECT_EQ(MorvSoundCodeAllowed(2), 0);  // music with music off
-  EXPECT_EQ(MorvSoundCodeAllowed(1), 1);
-  EXPECT_EQ(MorvSoundCodeAllowed(0), 1);  // neither kind always passes
+  MorvSoundCodeKind = [](int code) { return code; };  // the code is its kind: 1 effect, 2 music
+  struct Case {
+    int nChoice, nKind, nWant;
+  };
+  const Case cases[] = {
+      {1, 2, 0}, {1, 1, 1}, {2, 1, 0}, {2, 2, 1}, {0, 1, 0}, {0, 2, 0},
+      {1, 0, 1}, {0, 0, 1},  // neither kind always passes
+  };
+  for (const Case& c : cases) {
+    nMorvSoundChoice = c.nChoice;
+    EXPECT_EQ(MorvSoundCodeAllowed(c.nKind), c.nWant) << "choice " << c.nChoice << ", kind " << c.nKind;
+  }
   nMorvSoundChoice = 3;
   MorvSoundCodeKind = nullptr;
   EXPECT_EQ(MorvSoundCodeAllowed(2), 1);

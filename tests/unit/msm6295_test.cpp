@@ -106,6 +106,21 @@ TEST(Msm6295, PhraseAboveTheFirst64KbPlaysFromItsAddress) {
   for (int i = 0; i < 200; i++) ASSERT_EQ(std::clamp(20 * want[i], -0x7FF0, 0x7FF0), got[i]) << i;
 }
 
+// The phrase table's last entry may end the ROM: its phrase plays.
+TEST(Msm6295, TableEntryEndingTheRomPlays) {
+  Rom rom;
+  std::vector<int> nib = Varied(100);
+  for (size_t i = 0; i < nib.size(); i += 2) rom.bytes[0x100 + i / 2] = uint8_t(nib[i] << 4 | nib[i + 1]);
+  rom.Entry(127, 0x100, 0x100 + 50);  // its data among the table's unused entries
+  rom.bytes.resize(8 * 127 + 6);
+  MSM6295Init(kChipRate, rom.bytes.data(), rom.bytes.size());
+  MSM6295Command(0xFF);
+  MSM6295Command(0x10);
+  std::vector<int16_t> got = ChipSamples(100);
+  std::vector<int> want = Decode(nib);
+  for (int i = 0; i < 100; i++) ASSERT_EQ(std::clamp(20 * want[i], -0x7FF0, 0x7FF0), got[i]) << i;
+}
+
 TEST(Msm6295, RepeatedZeroNibbleHoldsTheSignalAtOne) {
   Rom rom;
   rom.Phrase(0, std::vector<int>(100, 0));
