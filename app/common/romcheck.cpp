@@ -450,7 +450,7 @@ const std::vector<std::string>& RomDirCache::FolderNames(const std::string& sFol
   if (it == Folders_.end()) {
     std::vector<std::string> v;
     std::string sDir = AppPathNative(sFolder.c_str());
-    if (sDir.empty()) sDir = ".";
+    if (sDir.empty()) sDir.push_back('.');  // assigning a literal trips a false -Wrestrict in GCC 12
     if (DIR* d = opendir(sDir.c_str())) {
       while (const dirent* de = readdir(d)) v.push_back(de->d_name);
       closedir(d);

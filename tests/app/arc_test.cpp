@@ -177,7 +177,7 @@ TEST_F(ArcTest, AMemberIsNeverUnpackedPastTheLengthAsked) {
 // 70,000 members list, and the last one reads, in a bounded time.
 TEST_F(ArcTest, SeventyThousandMembers) {
   std::vector<apptest::ZipMember> Members;
-  for (int i = 0; i < 70000; i++) Members.push_back({"m" + std::to_string(i), {static_cast<u8>(i)}});
+  for (int i = 0; i < 70000; i++) Members.push_back({std::string("m").append(std::to_string(i)), {static_cast<u8>(i)}});
   WriteZip("roms/many.zip", Members);
   const auto t0 = std::chrono::steady_clock::now();
   ASSERT_EQ(ArcOpen("roms/many.zip"), 0);

@@ -58,7 +58,7 @@ TEST_F(Dinp, JoystickControls) {
       {0, 0, 31, 0x4030, 0},       {0, -65536, 0, 0x4000, 0},  // controls without a meaning
   };
   for (const Case& c : cases) {
-    Fake.Joy[0] = DinpJoyState{c.lX, c.lY, 0, {}};
+    Fake.Joy[0] = DinpJoyState{c.lX, c.lY, 0, {}, 0};
     if (c.nButton >= 0) Fake.Joy[0].rgbButtons[c.nButton] = 0x80;
     DinpNewFrame();
     EXPECT_EQ(DinpCodeState(c.nCode), c.nWant) << std::hex << c.nCode << std::dec << " x " << c.lX << " y " << c.lY;
@@ -67,7 +67,7 @@ TEST_F(Dinp, JoystickControls) {
 
 TEST_F(Dinp, JoyAxis) {
   FakeOpen(2);
-  Fake.Joy[1] = DinpJoyState{-65536, 1234, 65536, {}};
+  Fake.Joy[1] = DinpJoyState{-65536, 1234, 65536, {}, 0};
   DinpNewFrame();
   EXPECT_EQ(DinpJoyAxis(1, 0), -65536);
   EXPECT_EQ(DinpJoyAxis(1, 1), 1234);

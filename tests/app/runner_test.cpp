@@ -231,8 +231,9 @@ TEST(QuarnelRunCart, FailedWritesNameTheFileAndTheReason) {
     EXPECT_EQ(r.sOut, "error: cannot write 'big.png'\nbig.png: File too large\n");
   }
   EXPECT_EQ(apptest::fs::status("pipe").type(), apptest::fs::file_type::fifo);
-  if (bDevices)
+  if (bDevices) {
     for (const char* sz : {"full", "null"}) EXPECT_EQ(apptest::fs::status(sz).type(), apptest::fs::file_type::character) << sz;
+  }
   std::vector<std::string> Want = {"cfg", "folder", "pipe", "roms", "state"};
   if (bDevices) Want.insert(Want.begin() + 2, {"full", "null"});
   EXPECT_EQ(apptest::FilesIn("."), Want) << "no temporary file is left";

@@ -338,7 +338,9 @@ TEST_F(AppTest, AMissingRomFolderIsRefusedAndNotKept) {
     EXPECT_EQ(AppRomFolderSet(c.szFolder), c.sRefusal.empty() ? 0 : 1);
     EXPECT_STREQ(szAppRomPath, c.szSetting);
     ASSERT_EQ(fake.boxes.size(), c.sRefusal.empty() ? 0u : 1u);
-    if (!c.sRefusal.empty()) EXPECT_EQ(fake.boxes[0].text, c.sRefusal);
+    if (!c.sRefusal.empty()) {
+      EXPECT_EQ(fake.boxes[0].text, c.sRefusal);
+    }
   }
   std::filesystem::current_path(was);
   std::filesystem::remove_all(dir);

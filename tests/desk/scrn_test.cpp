@@ -121,12 +121,16 @@ TEST_F(ScrnTest, KeysListsEveryCommand) {
   for (int c = 'A'; c <= 'Z'; c++) {
     const bool bWasPaused = bPaused, bWasTurbo = bTurbo;
     const int nWasAhead = nAppRunAhead;
-    if (AppKeyCommand(c) == 0) EXPECT_NE(sKeys.find(std::string("Alt+") + char(c)), std::string::npos) << char(c);
+    if (AppKeyCommand(c) == 0) {
+      EXPECT_NE(sKeys.find(std::string("Alt+") + char(c)), std::string::npos) << char(c);
+    }
     bPaused = bWasPaused, bTurbo = bWasTurbo, nAppRunAhead = nWasAhead, bStepFrame = false;
   }
   for (int nKey = PK_F1; nKey <= PK_F12; nKey++) {
-    const std::string sName = "F" + std::to_string(nKey - PK_F1 + 1) + ":";
-    if (nKey != PK_F8 && AppStateKey(nKey) != 1) EXPECT_NE(sKeys.find(sName), std::string::npos) << sName;
+    const std::string sName = std::string("F").append(std::to_string(nKey - PK_F1 + 1)).append(":");
+    if (nKey != PK_F8 && AppStateKey(nKey) != 1) {
+      EXPECT_NE(sKeys.find(sName), std::string::npos) << sName;
+    }
   }
   KeysDialog();
   ASSERT_FALSE(fake.boxes.empty());

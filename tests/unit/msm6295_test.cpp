@@ -69,6 +69,18 @@ std::vector<int> Varied(int n) {
   return v;
 }
 
+// Plays phrase p of the ROM on voice 0 at volume 80 (the mix is 80 * signal
+// / 4) and checks it against the reference decoder, nibble for nibble.
+void ExpectPlays(const Rom& rom, int p, const std::vector<int>& nib) {
+  MSM6295Init(kChipRate, rom.bytes.data(), rom.bytes.size());
+  MSM6295Command(uint8_t(0x80 | p));
+  MSM6295Command(0x10);
+  const int n = int(nib.size());
+  std::vector<int16_t> got = ChipSamples(n);
+  std::vector<int> want = Decode(nib);
+  for (int i = 0; i < n; i++) ASSERT_EQ(std::clamp(20 * want[i], -0x7FF0, 0x7FF0), got[i]) << i;
+}
+
 TEST(Msm6295, DifferenceTableUsesTheOkiStepSizes) {
   Rom rom;
   MSM6295Init(kChipRate, rom.bytes.data(), rom.bytes.size());
@@ -83,12 +95,7 @@ TEST(Msm6295, PhraseDecodesToTheAdpcmSequence) {
   Rom rom;
   std::vector<int> nib = Varied(300);
   rom.Phrase(5, nib);
-  MSM6295Init(kChipRate, rom.bytes.data(), rom.bytes.size());
-  MSM6295Command(0x85);
-  MSM6295Command(0x10);  // voice 0, volume 80: the mix is 80 * signal / 4
-  std::vector<int16_t> got = ChipSamples(300);
-  std::vector<int> want = Decode(nib);
-  for (int i = 0; i < 300; i++) ASSERT_EQ(std::clamp(20 * want[i], -0x7FF0, 0x7FF0), got[i]) << i;
+  ExpectPlays(rom, 5, nib);
 }
 
 // Phrase addresses have 18 bits: a phrase past the first 64 KB plays from its
@@ -98,12 +105,7 @@ TEST(Msm6295, PhraseAboveTheFirst64KbPlaysFromItsAddress) {
   rom.bytes.resize(0x12345);
   std::vector<int> nib = Varied(200);
   rom.Phrase(3, nib);
-  MSM6295Init(kChipRate, rom.bytes.data(), rom.bytes.size());
-  MSM6295Command(0x83);
-  MSM6295Command(0x10);
-  std::vector<int16_t> got = ChipSamples(200);
-  std::vector<int> want = Decode(nib);
-  for (int i = 0; i < 200; i++) ASSERT_EQ(std::clamp(20 * want[i], -0x7FF0, 0x7FF0), got[i]) << i;
+  ExpectPlays(rom, 3, nib);
 }
 
 // The phrase table's last entry may end the ROM: its phrase plays.
@@ -113,12 +115,7 @@ TEST(Msm6295, TableEntryEndingTheRomPlays) {
   for (size_t i = 0; i < nib.size(); i += 2) rom.bytes[0x100 + i / 2] = uint8_t(nib[i] << 4 | nib[i + 1]);
   rom.Entry(127, 0x100, 0x100 + 50);  // its data among the table's unused entries
   rom.bytes.resize(8 * 127 + 6);
-  MSM6295Init(kChipRate, rom.bytes.data(), rom.bytes.size());
-  MSM6295Command(0xFF);
-  MSM6295Command(0x10);
-  std::vector<int16_t> got = ChipSamples(100);
-  std::vector<int> want = Decode(nib);
-  for (int i = 0; i < 100; i++) ASSERT_EQ(std::clamp(20 * want[i], -0x7FF0, 0x7FF0), got[i]) << i;
+  ExpectPlays(rom, 127, nib);
 }
 
 TEST(Msm6295, RepeatedZeroNibbleHoldsTheSignalAtOne) {
