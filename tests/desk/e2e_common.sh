@@ -40,27 +40,31 @@ e2e_cleanup() {
 }
 
 e2e_start() {
-  local tool n
+  local tool shown
   for tool in "$@"; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $SKIP; }
   done
   [ -f "$ROMS/ffight.zip" ] || { echo "SKIP: no demo cartridge at $ROMS"; exit $SKIP; }
   WORK=$(mktemp -d)
   trap e2e_cleanup EXIT
-  for n in $(seq 140 180); do
-    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
-    Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    XPID=$!
-    for _ in $(seq 50); do
-      [ -e /tmp/.X11-unix/X$n ] && break
-      sleep 0.1
-    done
-    if kill -0 $XPID 2>/dev/null && [ -e /tmp/.X11-unix/X$n ]; then
-      export DISPLAY=:$n
-      return 0
-    fi
-    XPID=
+  # Xvfb picks a free display itself and names it on fd 3: tests started at
+  # once never race for the same number.
+  # (The number goes to a file outside WORK, which some tests check is empty.)
+  shown=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$shown" >/dev/null 2>&1 &
+  XPID=$!
+  for _ in $(seq 300); do
+    [ -s "$shown" ] && break
+    kill -0 $XPID 2>/dev/null || break
+    sleep 0.1
   done
+  if [ -s "$shown" ] && kill -0 $XPID 2>/dev/null; then
+    export DISPLAY=":$(cat "$shown")"
+    rm -f "$shown"
+    return 0
+  fi
+  rm -f "$shown"
+  XPID=
   echo "SKIP: Xvfb cannot start here"
   exit $SKIP
 }
