@@ -257,6 +257,64 @@ void EnvelopeRound(Chip& c, int k, bool tick, u32 h, u32 p) {
     c.hold |= bit;
 }
 
+// ---- Noise ----
+
+// The noise generator: a 17-bit shift register (x[k+17] = x[k] XOR x[k+3],
+// the new bit in bit 16) kept in serial form, and a 5-bit timer that moves on
+// every half round (at cycles 15 and 31). In a half where the timer is at
+// 31 - NFRQ the register takes 16 steps; in any other half its bits 1-16
+// circulate once round while bit 0 holds, which leaves it as it was. A write
+// to NFRQ lands at cycle 25, inside a half: there the register steps for part
+// of the half and circulates for the rest, which moves it to another place in
+// its sequence. From all zeros it feeds in a 1.
+void NoiseCycles(u32& r, bool match, u32 n) {
+  if (match) {
+    for (; n; n--) r = (r >> 1) | ((r ? (r ^ (r >> 3)) & 1 : 1) << 16);
+  } else if (n & 15) {
+    const u32 v = r >> 1;
+    r = (r & 1) | ((((v >> n) | (v << (16 - n))) & 0xFFFF) << 1);
+  }
+}
+
+// One half round: the timer moves, then `split` cycles at NFRQ `before` and
+// the rest at NFRQ `after`.
+void NoiseHalf(u32& r, u8& timer, u32 before, u32 after, u32 split) {
+  const u32 t = timer == 31 - before ? 0 : (timer + 1) & 31;
+  timer = static_cast<u8>(t);
+  NoiseCycles(r, t == 31 - before, split);
+  NoiseCycles(r, t == 31 - after, 16 - split);
+}
+
+// One round of the noise: the half from cycle 31 of the round before, then the
+// half from cycle 15, into which an NFRQ write made since falls. Slot 31 takes
+// the register's bit 12 as it stands at the end of it.
+void NoiseRound(Chip& c, bool write) {
+  const u32 nf = c.noiseNfrq, now = write ? c.reg[0x0F] & 31u : nf;
+  NoiseHalf(c.noiseReg, c.noiseTimer, nf, nf, 16);
+  NoiseHalf(c.noiseReg, c.noiseTimer, nf, now, 10);
+  c.noiseNfrq = static_cast<u8>(now);
+  c.noiseBit = (c.noiseReg >> 12) & 1;
+}
+
+// The byte the LFO's noise wave takes when it is clocked: eight bits of the
+// register read one a cycle in the second half of this round, which the noise
+// itself runs a round later. They are bits 14-16 and 1-5 of the register at
+// rest; in a half that steps the register, the first three are still the old
+// bits 14-16 and the other five already the new bits 1-5.
+u8 LfoNoiseByte(const Chip& c) {
+  u32 r = c.noiseReg;
+  u8 timer = c.noiseTimer;
+  const u32 nf = c.noiseNfrq;
+  for (u32 n = c.noiseRounds; n; n--) {
+    NoiseHalf(r, timer, nf, nf, 16);
+    NoiseHalf(r, timer, nf, nf, 16);
+  }
+  NoiseHalf(r, timer, nf, nf, 16);
+  const u32 before = r;
+  NoiseHalf(r, timer, nf, nf, 16);
+  return static_cast<u8>(((before >> 14) & 7) | ((r << 2) & 0xF8));
+}
+
 // ---- LFO ----
 
 // The waveform at phase x: AM 0..255, PM magnitude and sign.
@@ -284,12 +342,24 @@ void LfoWave(const Chip& c, u32 x, u32& am, u32& pm, bool& neg) {
 
 void LfoClock(Chip& c) {
   if (!(c.reg[0x01] & 2)) c.lfoPhase++;
-  // The noise wave's byte: bits 14-16 of the noise register, then bits 1-5.
-  c.lfoNoise = static_cast<u8>(((c.noiseReg >> 14) & 7) | ((c.noiseReg << 2) & 0xF8));
+  c.lfoNoise = LfoNoiseByte(c);
+}
+
+// The noise wave's PM magnitude in a round where the wave is clocked (the
+// magnitude was taken at round 3, the sign is taken after the clock): the
+// byte before the clock as a signed number, times PMD - 1, in ones'
+// complement. Measured at PMD 127; no depth, no modulation.
+u8 ClockedNoisePm(u8 before, u32 pmd) {
+  if (!pmd) return 0;
+  const s32 w = static_cast<s8>(before);
+  const u32 m = static_cast<u32>(w < 0 ? -w : w) * (pmd - 1) >> 7;
+  return static_cast<u8>(std::min<u32>(w < 0 ? m + 1 : m, 127));
 }
 
 void LfoRound(Chip& c) {
   if (c.reg[0x01] & 2) c.lfoPhase = 0;
+  const u8 noiseBefore = c.lfoNoise;
+  bool clocked = c.lfoExtra;
   if (c.lfoExtra) {
     c.lfoExtra = 0;
     LfoClock(c);
@@ -300,6 +370,7 @@ void LfoRound(Chip& c) {
     if (++c.lfoCnt >= 0x8000) {
       c.lfoCnt = static_cast<u16>(0x8000 - (1u << (15 - h)));
       LfoClock(c);
+      clocked = true;
       // F adds up to 15 clocks per 16 overflows, by the lowest zero bit of the overflow count.
       const u32 f = c.reg[0x18] & 15;
       const u32 low = static_cast<u32>(__builtin_ctz(~static_cast<u32>(c.lfoOvf) | 16));
@@ -335,50 +406,12 @@ void LfoRound(Chip& c) {
       c.lfoPmNextMag = static_cast<u8>((pm * c.pmd) >> 7);
     } else {
       c.lfoPmNextNeg = neg;
+      if (clocked && (c.reg[0x1B] & 3) == 3) c.lfoPmNextMag = ClockedNoisePm(noiseBefore, c.pmd);
     }
   }
 }
 
-// ---- Noise and timers ----
-
-// The noise generator: a 17-bit shift register (x[k+17] = x[k] XOR x[k+3],
-// the new bit in bit 16) kept in serial form, and a 5-bit timer that moves on
-// every half round (at cycles 15 and 31). In a half where the timer is at
-// 31 - NFRQ the register takes 16 steps; in any other half its bits 1-16
-// circulate once round while bit 0 holds, which leaves it as it was. A write
-// to NFRQ lands at cycle 25, inside a half: there the register steps for part
-// of the half and circulates for the rest, which moves it to another place in
-// its sequence. From all zeros it feeds in a 1.
-void NoiseCycles(Chip& c, bool match, u32 n) {
-  u32 r = c.noiseReg;
-  if (match) {
-    for (; n; n--) r = (r >> 1) | ((r ? (r ^ (r >> 3)) & 1 : 1) << 16);
-  } else if (n & 15) {
-    const u32 v = r >> 1;
-    r = (r & 1) | ((((v >> n) | (v << (16 - n))) & 0xFFFF) << 1);
-  }
-  c.noiseReg = r;
-}
-
-// One half round: the timer moves, then `split` cycles at NFRQ `before` and
-// the rest at NFRQ `after`.
-void NoiseHalf(Chip& c, u32 before, u32 after, u32 split) {
-  const u32 t = c.noiseTimer == 31 - before ? 0 : (c.noiseTimer + 1) & 31;
-  c.noiseTimer = static_cast<u8>(t);
-  NoiseCycles(c, t == 31 - before, split);
-  NoiseCycles(c, t == 31 - after, 16 - split);
-}
-
-// One round of the noise: the half from cycle 31 of the round before, then the
-// half from cycle 15, into which an NFRQ write made since falls. Slot 31 takes
-// the register's bit 12 as it stands at the end of it.
-void NoiseRound(Chip& c, bool write) {
-  const u32 nf = c.noiseNfrq, now = write ? c.reg[0x0F] & 31u : nf;
-  NoiseHalf(c, nf, nf, 16);
-  NoiseHalf(c, nf, now, 10);
-  c.noiseNfrq = static_cast<u8>(now);
-  c.noiseBit = (c.noiseReg >> 12) & 1;
-}
+// ---- Timers ----
 
 void RaiseFlag(Chip& c, u8 bit) {
   const bool was = c.status != 0;

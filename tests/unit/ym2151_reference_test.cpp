@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -21,13 +20,6 @@ namespace {
 const std::filesystem::path kPatches = QUARNEL_YM_PATCHES;
 const std::filesystem::path kData = kPatches.parent_path() / "data";
 constexpr double kGoal = 50.0;  // dB
-
-// Patches the model does not match to the goal yet, with the level it holds:
-// the LFO's noise wave takes the chip's amplitude values, but its pitch values
-// are not all the chip's yet (and at a fast LFO neither are quite in time).
-const std::map<std::string, double> kReached = {
-    {"lfo_noise_pm", -1.0}, {"lfo_w3", 39.0},
-};
 
 double Snr(const std::vector<std::int16_t>& ref, const std::vector<std::int16_t>& got) {
   double e = 0, d = 0;
@@ -93,11 +85,9 @@ TEST(Ym2151Reference, EveryPatchMatchesTheChip) {
     const std::vector<std::int16_t> got = YmRenderEvents(list);
     ASSERT_EQ(got.size(), ref.size()) << name;
     const double snr = Snr(ref, got);
-    const auto below = kReached.find(name);
-    const double floor = below == kReached.end() ? kGoal : below->second;
-    std::printf("%-18s %8.2f dB%s\n", name.c_str(), snr, snr >= kGoal ? "" : "  below the goal");
+    std::printf("%-18s %8.2f dB%s\n", name.c_str(), snr, std::isinf(snr) ? "  (bit for bit)" : "");
     nGood += snr >= kGoal;
-    EXPECT_GE(snr, floor) << name;
+    EXPECT_GE(snr, kGoal) << name;
   }
   std::printf("%zu patches, %d at or above %.0f dB\n", names.size(), nGood, kGoal);
 }
