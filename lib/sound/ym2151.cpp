@@ -76,8 +76,8 @@ struct ChipState {
   u8 lfoPhase;
   u8 lfoNoise;       // the noise wave's byte, taken at each LFO clock
   u8 lfoAm;          // applied AM (8 bits)
-  u8 lfoAmLast;
-  u8 lfoPmMoved;     // the M operators' phase steps follow the PM value next round      // the one before: M operators take a new AM value a round after C operators
+  u8 lfoAmLast;      // the one before: M operators take a new AM value a round after C operators
+  u8 lfoPmMoved;     // M1, M2 and C1 take the new PM value next round
   u8 lfoPmMag;       // applied PM magnitude (7 bits)
   u8 lfoPmNeg;       // and its sign
   u8 lfoPmNextMag, lfoPmNextNeg;  // the PM value taken, applied at the next round 0 of 8
@@ -382,12 +382,13 @@ void LfoRound(Chip& c) {
   // wave (round 3 of 8), and the PM sign 4 rounds later (round 7); the PM
   // value reaches the phase steps in the round after that, like a DT1/MUL write.
   const u32 n = c.round & 7;
-  // The C operators (slots 16-31) take it in that round, the M operators a round later.
+  // The C2 operators (slots 24-31) take it in that round, M1, M2 and C1 a
+  // round later.
   if (n == 1 && c.lfoPmMoved) {
     c.lfoPmMoved = 0;
     for (int ch = 0; ch < 8; ch++)
       if (c.reg[0x38 + ch] & 0x70)
-        for (int k = ch; k < 16; k += 8) UpdateSlot(c, k);
+        for (int k = ch; k < 24; k += 8) UpdateSlot(c, k);
   }
   if (n == 0 && (c.lfoPmNextMag != c.lfoPmMag || c.lfoPmNextNeg != c.lfoPmNeg)) {
     c.lfoPmMag = c.lfoPmNextMag;
@@ -395,7 +396,7 @@ void LfoRound(Chip& c) {
     c.lfoPmMoved = 1;
     for (int ch = 0; ch < 8; ch++)
       if (c.reg[0x38 + ch] & 0x70)
-        for (int k = ch + 16; k < 32; k += 8) UpdateSlot(c, k);
+        for (int k = ch + 24; k < 32; k += 8) UpdateSlot(c, k);
   }
   if (n == 3 || n == 7) {
     u32 am, pm;
