@@ -101,6 +101,9 @@ struct Chip : ChipState {
   // Slots whose last round changed nothing: until the next envelope tick, a
   // key write or a rate or D1L write, their rounds change nothing either.
   u32 settled;
+  // Slots whose level, TL, AM enable, AMS or AM value moved since their
+  // attenuation was last computed; the others would compute the same again.
+  u32 attenStale;
   // From init, not saved.
   u64 roundsPerSample;  // 32.32; 1 << 32 at the chip's own rate
   void (*irq)(int);
@@ -206,6 +209,7 @@ void EnvelopeRound(Chip& c, int k, bool tick, u32 h, u32 p) {
   const u8 ph = c.eg[k];
   const u32 e0 = c.reg[0xE0 + k];
   if (!edge && ph == kRelease && L >= 1008) {  // muted at 1023 until the next key-on
+    if (L != 1023) c.attenStale |= bit;
     c.level[k] = 1023;
     if (!key) c.idle |= bit;
     return;
@@ -248,6 +252,7 @@ void EnvelopeRound(Chip& c, int k, bool tick, u32 h, u32 p) {
     else if (attack) nl += (-(static_cast<s32>(L) + 1) * (1 << s)) >> 5;
   }
   c.level[k] = static_cast<u16>(std::clamp(nl, 0, 1023));
+  if (c.level[k] != L) c.attenStale |= bit;
   if (!keyChanged && np == ph && c.level[k] == L) c.settled |= bit;
   else c.settled &= ~bit;
   // Held at a decay or sustain rate of 0 with the key on, no round changes the
@@ -403,7 +408,9 @@ void LfoRound(Chip& c) {
     bool neg;
     LfoWave(c, c.lfoPhase, am, pm, neg);
     if (n == 3) {
-      c.lfoAm = static_cast<u8>((am * c.amd) >> 7);
+      const u8 v = static_cast<u8>((am * c.amd) >> 7);
+      if (v != c.lfoAm) c.attenStale |= 0xFFFF0000u;  // the C operators take it first
+      c.lfoAm = v;
       c.lfoPmNextMag = static_cast<u8>((pm * c.pmd) >> 7);
     } else {
       c.lfoPmNextNeg = neg;
@@ -596,6 +603,8 @@ void Round(Chip& c) {
 
 // The attenuation each operator uses next: EG level, AM, TL.
 void Attenuations(Chip& c, u32 slots) {
+  slots &= c.attenStale;
+  c.attenStale &= ~slots;
   for (; slots; slots &= slots - 1) {
     const int k = __builtin_ctz(slots);
     u32 e = c.level[k];
@@ -648,6 +657,7 @@ void Sample(Chip& c, s16* pl, s16* pr) {
   }
   c.dt1MulNew = 0;
   Attenuations(c, ~(idleBefore & c.idle) | (c.lfoAm != c.lfoAmLast ? ~0u : 0u));
+  if (c.lfoAmLast != c.lfoAm) c.attenStale |= 0xFFFFu;
   c.lfoAmLast = c.lfoAm;
 }
 
@@ -656,7 +666,9 @@ void Sample(Chip& c, s16* pl, s16* pr) {
 void WriteReg(Chip& c, u32 r, u32 v) {
   c.reg[r] = static_cast<u8>(v);
   if (r >= 0x28) {
+    if ((r & 0xE0) == 0x60 || (r & 0xE0) == 0xA0) c.attenStale |= 1u << (r & 0x1F);  // TL, AM enable
     if (r < 0x40) {
+      if (r >= 0x38) c.attenStale |= 0x01010101u << (r & 7);  // AMS
       UpdateChannel(c, r & 7);
       if (r >= 0x38) Attenuations(c, 0x01010000u << (r & 7));  // AMS: the C operators use it this round
     } else if ((r & 0xE0) == 0x40) {
@@ -717,6 +729,7 @@ void WriteReg(Chip& c, u32 r, u32 v) {
 void Reset(Chip& c) {
   static_cast<ChipState&>(c) = ChipState{};
   c.settled = 0;
+  c.attenStale = ~0u;
   for (int k = 0; k < 32; k++) {
     c.level[k] = 1023;
     c.atten[k] = 1023;
@@ -735,6 +748,7 @@ void Reset(Chip& c) {
 void Load(Chip& c, const ChipState& s) {
   static_cast<ChipState&>(c) = s;
   c.settled = 0;
+  c.attenStale = ~0u;
   c.roundAcc &= 0xFFFFFFFFu;
   c.dt1MulNew = 0;
   for (auto& row : c.mix)
