@@ -10,6 +10,7 @@
 #include "sound/ym2151.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -195,6 +196,25 @@ void UpdateChannel(Chip& c, int ch) {
 
 // ---- Envelope ----
 
+// The step a slot at effective rate r takes at an envelope tick (h: the
+// counter's lowest set bit plus one, p: its phase of four): 0 for none, else
+// the size's exponent plus one.
+constexpr u32 EgStep(u32 r, u32 h, u32 p) {
+  if (!r) return 0;
+  if (r >= 48) return std::min<u32>(4, r / 4 - 11 + kEgFastExtra[r & 3][p]);
+  const u32 q = (h + r / 4) & 15;
+  return q == 12 ? 1 : q == 13 ? (r >> 1) & 1 : q == 14 ? r & 1 : 0;
+}
+
+// By rate, the ticks (bit h mod 16) at which a slot takes a step, whatever p.
+constexpr auto kStepTicks = [] {
+  std::array<u16, 64> t{};
+  for (u32 r = 0; r < 64; r++)
+    for (u32 h = 0; h < 16; h++)
+      if (EgStep(r, h, 0)) t[r] |= static_cast<u16>(1u << h);
+  return t;
+}();
+
 // One round of a slot's envelope; Tick: this round is an envelope tick.
 void EnvelopeRound(Chip& c, int k, bool tick, u32 h, u32 p) {
   const bool key = c.keyOn[k] || (c.csm & 1);
@@ -217,15 +237,7 @@ void EnvelopeRound(Chip& c, int k, bool tick, u32 h, u32 p) {
 
   // The rate of the phase in force (a key-on edge counts as attack); 0: no step.
   const u32 r = c.rate[k][edge ? u8{kAttack} : ph];
-  u32 s = 0;
-  if (tick && r) {
-    if (r >= 48) {
-      s = std::min<u32>(4, r / 4 - 11 + kEgFastExtra[r & 3][p]);
-    } else {
-      const u32 q = (h + r / 4) & 15;
-      s = q == 12 ? 1 : q == 13 ? (r >> 1) & 1 : q == 14 ? r & 1 : 0;
-    }
-  }
+  const u32 s = tick ? EgStep(r, h, p) : 0;
 
   const bool off = L >= 1008;
   const bool zero = L == 0;
@@ -591,7 +603,17 @@ void Round(Chip& c) {
     p = (u & 3) ^ 1;
   }
   TimerRound(c);
-  const u32 skip = c.idle | c.hold | (tick ? 0 : c.settled);
+  u32 skip = c.idle | c.hold;
+  if (!tick) {
+    skip |= c.settled;
+  } else {
+    // A settled slot that takes no step at this tick changes nothing either,
+    // unless a CSM key-on left its key to be released.
+    for (u32 m = c.settled & ~skip; m; m &= m - 1) {
+      const int k = __builtin_ctz(m);
+      if (c.keyOn[k] == c.keyLast[k] && !(kStepTicks[c.rate[k][c.eg[k]]] >> (h & 15) & 1)) skip |= 1u << k;
+    }
+  }
   for (u32 m = c.csm & 1 ? ~0u : ~skip; m; m &= m - 1) EnvelopeRound(c, __builtin_ctz(m), tick, h, p);
   if (c.keyPendingSet) {
     for (int ch = 0; ch < 3; ch++)
