@@ -641,6 +641,16 @@ void Attenuations(Chip& c, u32 slots) {
   }
 }
 
+// Four slots' u32 fields side by side, and by a 4-bit slot mask the lanes it
+// selects (all ones) and not (0).
+using Lanes = u32 __attribute__((vector_size(16)));
+constexpr auto kLaneMask = [] {
+  std::array<Lanes, 16> t{};
+  for (u32 m = 0; m < 16; m++)
+    t[m] = Lanes{m & 1, m >> 1 & 1, m >> 2 & 1, m >> 3 & 1} * ~0u;
+  return t;
+}();
+
 void Sample(Chip& c, s16* pl, s16* pr) {
   // The noise runs a round behind: a write made since the last sample falls in
   // the last of the rounds it has to catch up.
@@ -668,9 +678,15 @@ void Sample(Chip& c, s16* pl, s16* pr) {
     c.round++;
   }
   // An idle slot's phase does not matter: its next key-on edge restarts it.
-  for (u32 m = ~c.idle; m; m &= m - 1) {
-    const int k = __builtin_ctz(m);
-    c.phase[k] = c.edges >> k & 1 ? 0 : c.phase[k] + c.step[k];
+  // Four slots at a time, with lane masks for the bits of the idle and edge masks.
+  const u32 idle = c.idle, clear = c.edges & ~idle;
+  for (u32 k = 0; k < 32; k += 4) {
+    if ((idle >> k & 15) == 15) continue;
+    Lanes p, s;
+    std::memcpy(&p, &c.phase[k], sizeof p);
+    std::memcpy(&s, &c.step[k], sizeof s);
+    p = (p + (s & ~kLaneMask[idle >> k & 15])) & ~kLaneMask[clear >> k & 15];
+    std::memcpy(&c.phase[k], &p, sizeof p);
   }
   for (u32 m = c.dt1MulNew; m; m &= m - 1) {
     const int k = __builtin_ctz(m);
