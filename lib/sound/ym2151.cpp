@@ -83,6 +83,8 @@ struct ChipState {
   u8 lfoPmNeg;       // and its sign
   u8 lfoPmNextMag, lfoPmNextNeg;  // the PM value taken, applied at the next round 0 of 8
   u8 amd, pmd;
+  u8 amdMix;         // bit 7: the AM value under way takes these depth bits
+  u8 lfoPmWave;      // the PM wave magnitude taken in round 3
   u8 noiseTimer;     // half rounds counted
   u8 noiseNfrq;      // the NFRQ the noise timer last used
   u8 noiseBit;       // the bit slot 31 uses this round
@@ -91,7 +93,7 @@ struct ChipState {
   u8 timerAOn, timerBOn;
   u8 csm;            // CSM key-on this round (bit 0), due next round (bit 1)
   u8 status, irqFlag;
-  u8 pad[3];
+  u8 pad[1];
 };
 static_assert(sizeof(ChipState) == YM2151_STATE_LEN);
 
@@ -420,9 +422,11 @@ void LfoRound(Chip& c) {
     bool neg;
     LfoWave(c, c.lfoPhase, am, pm, neg);
     if (n == 3) {
-      const u8 v = static_cast<u8>((am * c.amd) >> 7);
+      const u8 v = static_cast<u8>((am * (c.amdMix & 0x80 ? c.amdMix & 0x7F : c.amd)) >> 7);
       if (v != c.lfoAm) c.attenStale |= 0xFFFF0000u;  // the C operators take it first
       c.lfoAm = v;
+      c.amdMix = 0;
+      c.lfoPmWave = static_cast<u8>(pm);
       c.lfoPmNextMag = static_cast<u8>((pm * c.pmd) >> 7);
     } else {
       c.lfoPmNextNeg = neg;
@@ -699,6 +703,47 @@ void Sample(Chip& c, s16* pl, s16* pr) {
   c.lfoAmLast = c.lfoAm;
 }
 
+// A depth written while the LFO multiplies by it. The depth multiplies the
+// wave one bit a round, highest bit first: AM's bits in rounds 5, 6, 7, 0, 1,
+// 2 and 3 (its value is taken in round 3), PM's in rounds 3 to 7, 0 and 1. A
+// write lands late in a round, so that round's bit and those after it are the
+// new depth's. (PM values are applied from round 0: a PMD written in rounds 0
+// and 1 counts from the next value.)
+void LfoDepth(Chip& c, bool pm, u32 d) {
+  if (c.round == 0) {  // before the first round no value is under way
+    (pm ? c.pmd : c.amd) = static_cast<u8>(d);
+    return;
+  }
+  const u32 n = (c.round - 1) & 7;  // the round the write lands in
+  // The bits already taken, by the place of this round in the product.
+  const auto taken = [](u32 pos) { return 0x7Fu & ~((0x80u >> pos) - 1); };
+  if (!pm) {
+    const u32 pos = (n + 3) & 7;  // round 5: bit 6 ... round 3: bit 0; 7: between values
+    const u32 was = c.amdMix & 0x80 ? c.amdMix & 0x7F : c.amd;
+    c.amd = static_cast<u8>(d);
+    if (pos == 7) return;
+    const u32 mix = (was & taken(pos)) | (d & ~taken(pos));
+    if (pos < 6) {
+      c.amdMix = static_cast<u8>(0x80 | mix);
+      return;
+    }
+    // Round 3 itself: the value was taken this round.
+    u32 am, pmv;
+    bool neg;
+    LfoWave(c, c.lfoPhase, am, pmv, neg);
+    c.lfoAm = c.lfoAmLast = static_cast<u8>((am * mix) >> 7);
+    c.attenStale = ~0u;
+    Attenuations(c, 0xFFFF0000u);  // the C operators take it in that round
+  } else {
+    const u32 pos = (n + 5) & 7;  // round 3: bit 6 ... round 7: bit 2
+    const u32 was = c.pmd;
+    c.pmd = static_cast<u8>(d);
+    if (pos > 4) return;
+    const u32 mix = (was & taken(pos)) | (d & ~taken(pos));
+    c.lfoPmNextMag = static_cast<u8>(std::min<u32>(127, (c.lfoPmWave * mix) >> 7));
+  }
+}
+
 // ---- Register map ----
 
 void WriteReg(Chip& c, u32 r, u32 v) {
@@ -753,7 +798,7 @@ void WriteReg(Chip& c, u32 r, u32 v) {
       c.lfoCnt = static_cast<u16>(0x8000 - (1u << (15 - (v >> 4))));
       break;
     case 0x19:
-      if (v & 0x80) c.pmd = v & 0x7F; else c.amd = v & 0x7F;
+      LfoDepth(c, v & 0x80, v & 0x7F);
       break;
     case 0x1B:
       if ((v & 0xC0) && c.port) c.port(static_cast<int>(v >> 6));
@@ -811,6 +856,7 @@ void Load(Chip& c, const ChipState& s) {
   c.timerB = std::min<u16>(c.timerB, 256);
   for (u8& v : c.keyPending) v &= 15;
   c.egDiv %= 3;
+  c.lfoPmWave = std::min<u8>(c.lfoPmWave, 128);
   c.noiseRounds = std::min<u8>(c.noiseRounds, 2);
   // The small counters and flags, each to its bits.
   static constexpr struct {
