@@ -38,7 +38,7 @@ struct ChipState {
   // Per slot (operator), in the chip's order: M1 ch0-7, M2, C1, C2.
   u32 phase[32];     // 20-bit accumulator, 12 more bits of fraction at other rates
   u32 step[32];      // added per output sample (the increment, scaled)
-  u32 dt1MulNew;     // slots whose DT1/MUL write takes effect after this round
+  u32 stepLate;      // slots remade after this round: a DT1/MUL write, M1 after a KC or KF write
   // Output timing: partial sums by output sample, [sample & 3][left M part, left C part, right, right slot 31].
   s32 mix[4][4];
   s32 slot31;        // C2 of channel 7 in the last round (the mix takes it a round late)
@@ -407,7 +407,8 @@ void LfoRound(Chip& c) {
     c.lfoPmMoved = 0;
     for (int ch = 0; ch < 8; ch++)
       if (c.reg[0x38 + ch] & 0x70)
-        for (int k = ch; k < 24; k += 8) UpdateSlot(c, k);
+        for (int k = ch; k < 24; k += 8)
+          if (!(c.stepLate >> k & 1)) UpdateSlot(c, k);  // a late slot is remade after the round
   }
   if (n == 0 && (c.lfoPmNextMag != c.lfoPmMag || c.lfoPmNextNeg != c.lfoPmNeg)) {
     c.lfoPmMag = c.lfoPmNextMag;
@@ -692,12 +693,12 @@ void Sample(Chip& c, s16* pl, s16* pr) {
     p = (p + (s & ~kLaneMask[idle >> k & 15])) & ~kLaneMask[clear >> k & 15];
     std::memcpy(&c.phase[k], &p, sizeof p);
   }
-  for (u32 m = c.dt1MulNew; m; m &= m - 1) {
+  for (u32 m = c.stepLate; m; m &= m - 1) {
     const int k = __builtin_ctz(m);
     c.dt1Mul[k] = c.reg[0x40 + k];
     UpdateSlot(c, k);
   }
-  c.dt1MulNew = 0;
+  c.stepLate = 0;
   Attenuations(c, ~(idleBefore & c.idle) | (c.lfoAm != c.lfoAmLast ? ~0u : 0u));
   if (c.lfoAmLast != c.lfoAm) c.attenStale |= 0xFFFFu;
   c.lfoAmLast = c.lfoAm;
@@ -750,12 +751,16 @@ void WriteReg(Chip& c, u32 r, u32 v) {
   c.reg[r] = static_cast<u8>(v);
   if (r >= 0x28) {
     if ((r & 0xE0) == 0x60 || (r & 0xE0) == 0xA0) c.attenStale |= 1u << (r & 0x1F);  // TL, AM enable
-    if (r < 0x40) {
-      if (r >= 0x38) c.attenStale |= 0x01010101u << (r & 7);  // AMS
+    if (r < 0x38) {
+      // M1 follows a new key code or fraction a round after the other three.
+      for (int k = (r & 7) + 8; k < 32; k += 8) UpdateSlot(c, k);
+      c.stepLate |= 1u << (r & 7);
+    } else if (r < 0x40) {
+      c.attenStale |= 0x01010101u << (r & 7);  // AMS
       UpdateChannel(c, r & 7);
-      if (r >= 0x38) Attenuations(c, 0x01010000u << (r & 7));  // AMS: the C operators use it this round
+      Attenuations(c, 0x01010000u << (r & 7));  // AMS: the C operators use it this round
     } else if ((r & 0xE0) == 0x40) {
-      c.dt1MulNew |= 1u << (r & 0x1F);
+      c.stepLate |= 1u << (r & 0x1F);
     } else {
       if ((r & 0xE0) == 0xC0) UpdateSlot(c, r & 0x1F);
       else UpdateRates(c, r & 0x1F);
@@ -833,7 +838,6 @@ void Load(Chip& c, const ChipState& s) {
   c.settled = 0;
   c.attenStale = ~0u;
   c.roundAcc &= 0xFFFFFFFFu;
-  c.dt1MulNew = 0;
   for (auto& row : c.mix)
     for (s32& v : row) v = std::clamp(v, -8 * 4 * 8192, 8 * 4 * 8192);
   c.slot31 = std::clamp(c.slot31, -8192, 8192);
@@ -872,7 +876,15 @@ void Load(Chip& c, const ChipState& s) {
       {&ChipState::status, 3},        {&ChipState::irqFlag, 3},
   };
   for (const auto& b : kBits) c.*b.field &= b.mask;
-  for (int ch = 0; ch < 8; ch++) UpdateChannel(c, ch);
+  // A slot remade after this round keeps the step it had for it.
+  for (int k = 0; k < 32; k++) {
+    if (!(c.stepLate >> k & 1)) {
+      UpdateSlot(c, k);
+    } else {
+      c.keyCode[k] &= 31;
+      UpdateRates(c, k);
+    }
+  }
 }
 
 Chip* ChipAt(int n) { return gChips && n >= 0 && n < gChipCount ? &gChips[n] : nullptr; }
