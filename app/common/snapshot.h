@@ -16,7 +16,8 @@
 #include <string>
 
 // 2: the YM2151 as the chip computes it, with its round-by-round inner state.
-constexpr unsigned SNAPSHOT_VERSION = 2;
+// 3: and the C2 outputs of its last round.
+constexpr unsigned SNAPSHOT_VERSION = 3;
 constexpr size_t SNAPSHOT_HEADER_LEN = 32;
 
 // Bytes of a state of the running game; 0 when none runs.

@@ -54,6 +54,7 @@ struct ChipState {
   u16 atten[32];     // EG output with AM and TL, as the operators use it
   s16 m1Out[8][2];   // per channel: M1(n-1), M1(n-2)
   s16 c1Out[8];      // C1(n-1)
+  s16 c2Out[7];      // C2 of channels 0-6 in the last round: a pan written in that round still routes it
   u16 slot31Atten;   // slot 31's attenuation and noise bit in that round
   u16 egCounter;     // envelope ticks so far
   u16 lfoCnt;        // 15-bit counter of LFO base steps
@@ -93,7 +94,7 @@ struct ChipState {
   u8 timerAOn, timerBOn;
   u8 csm;            // CSM key-on this round (bit 0), due next round (bit 1)
   u8 status, irqFlag;
-  u8 pad[1];
+  u8 pad[3];
 };
 static_assert(sizeof(ChipState) == YM2151_STATE_LEN);
 
@@ -553,6 +554,7 @@ void ChannelRound(Chip& c, int ch, s32* mix) {
     }
     if (rl & 0x80) mix[2] += cm + cm2 + cc;
   } else {
+    c.c2Out[ch] = static_cast<s16>(cc2);
     if (rl & 0x40) {
       mix[0] += cm + cm2;
       mix[1] += cc + cc2;
@@ -574,6 +576,7 @@ void Operators(Chip& c) {
   mix[0] = mix[1] = mix[2] = mix[3] = 0;
   const u32 a = c.audible;
   c.slot31 = 0;
+  std::fill(std::begin(c.c2Out), std::end(c.c2Out), s16{0});
   c.slot31Atten = c.atten[31];
   c.slot31Noise = c.noiseBit;
   for (u32 m = ((a | a >> 8 | a >> 16 | a >> 24) & 0xFF) | c.history; m; m &= m - 1) {
@@ -747,7 +750,17 @@ void LfoDepth(Chip& c, bool pm, u32 d) {
 
 // ---- Register map ----
 
+// A pan written late in a round is in time for that round's C2 outputs,
+// which the mix takes last (channel 7's always a round late, Slot31).
+void Repan(Chip& c, int ch, u32 was, u32 now) {
+  const s32 v = c.c2Out[ch];
+  s32* last = c.mix[(c.sample - 1) & 3];
+  last[1] += ((now & 0x40) ? v : 0) - ((was & 0x40) ? v : 0);
+  last[2] += ((now & 0x80) ? v : 0) - ((was & 0x80) ? v : 0);
+}
+
 void WriteReg(Chip& c, u32 r, u32 v) {
+  if (r >= 0x20 && r < 0x27) Repan(c, static_cast<int>(r & 7), c.reg[r], v);
   c.reg[r] = static_cast<u8>(v);
   if (r >= 0x28) {
     if ((r & 0xE0) == 0x60 || (r & 0xE0) == 0xA0) c.attenStale |= 1u << (r & 0x1F);  // TL, AM enable
@@ -854,6 +867,7 @@ void Load(Chip& c, const ChipState& s) {
   for (auto& ch : c.m1Out)
     for (s16& v : ch) v = std::clamp<s16>(v, -8191, 8191);
   for (s16& v : c.c1Out) v = std::clamp<s16>(v, -8191, 8191);
+  for (s16& v : c.c2Out) v = std::clamp<s16>(v, -8191, 8191);
   c.slot31Atten = std::min<u16>(c.slot31Atten, 1023);
   c.lfoCnt &= 0x7FFF;
   c.timerA = std::min<u16>(c.timerA, 1025);

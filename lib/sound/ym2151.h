@@ -38,7 +38,7 @@ void YM2151UpdateOne(int nChip, s16* pLeft, s16* pRight, int nLength);
 // The chip's whole state in YM2151_STATE_LEN bytes (host byte order). A load
 // takes any bytes: values out of the chip's ranges are held at their bounds.
 // 1 when the chip does not exist.
-constexpr int YM2151_STATE_LEN = 1000;
+constexpr int YM2151_STATE_LEN = 1016;
 int YM2151StateSave(int nChip, void* pDest);
 int YM2151StateLoad(int nChip, const void* pSrc);
 // Called with 1 when a timer flag rises while none was set, with 0 when the

@@ -244,14 +244,14 @@ TEST_F(RetroCore, AStateOfAnotherVersionIsRefusedWithAMessage) {
   for (int n = 0; n < 30; n++) RunScripted(f, n);
   const std::vector<std::uint8_t> Good = f.Serialize();
   std::vector<std::uint8_t> Old = Good;
-  Old[8] = 1;  // the version word (host order): 1 is the state of the chip model before this one
+  Old[8] = 2;  // the version word (host order): 2 is the state of the chip model before this one
   Old[9] = Old[10] = Old[11] = 0;
   f.Log.clear();
   f.Messages.clear();
   EXPECT_FALSE(f.Unserialize(Old));
   EXPECT_EQ(f.Serialize(), Good);
-  const std::string sWant = "State not loaded: it was saved by an older version of the core (state version 1; "
-                            "this core reads version 2)";
+  const std::string sWant = "State not loaded: it was saved by an older version of the core (state version 2; "
+                            "this core reads version 3)";
   ASSERT_EQ(f.Messages.size(), 1u);
   EXPECT_EQ(f.Messages[0], sWant);
   EXPECT_TRUE(std::any_of(f.Log.begin(), f.Log.end(), [&](const std::string& s) { return s.find(sWant) != s.npos; }));

@@ -71,7 +71,8 @@ TEST(SoundState, Ym2151GoesOnSampleForSample) {
 
 // A write whose effect is still under way when the state is saved (a new
 // DT1/MUL or key code reaches some operators a round later, an LFO depth
-// counts from the bit being multiplied) goes on alike after a load.
+// counts from the bit being multiplied) goes on alike after a load; so does a
+// pan written just after the load, which still routes the last round's C2.
 TEST(SoundState, Ym2151WriteUnderWayGoesOnAlike) {
   const int writes[][2] = {{0x40, 0x72}, {0x28, 0x3C}, {0x30, 0x80}, {0x19, 0x7F}, {0x19, 0x95}};
   for (const auto& w : writes) {
@@ -86,6 +87,17 @@ TEST(SoundState, Ym2151WriteUnderWayGoesOnAlike) {
     EXPECT_EQ(YmRender(2000), straight) << "register " << std::hex << w[0];
     YM2151Shutdown();
   }
+  ASSERT_EQ(YM2151Init(1, 3579540, 55930), 0);
+  YmBusy();
+  YmRender(701);
+  std::vector<uint8_t> s(YM2151_STATE_LEN);
+  ASSERT_EQ(YM2151StateSave(0, s.data()), 0);
+  YM2151WriteReg(0, 0x20, 0x44);
+  const std::vector<int16_t> straight = YmRender(20);
+  ASSERT_EQ(YM2151StateLoad(0, s.data()), 0);
+  YM2151WriteReg(0, 0x20, 0x44);
+  EXPECT_EQ(YmRender(20), straight) << "pan";
+  YM2151Shutdown();
 }
 
 // Reset leaves the LFO standing until register 0x18 is first written (games
