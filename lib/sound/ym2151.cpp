@@ -187,10 +187,12 @@ void UpdateRates(Chip& c, int k) {
   for (int i = 0; i < 4; i++) c.rate[k][i] = static_cast<u8>(R[i] ? std::min<u32>(63, 2 * R[i] + ks) : 0);
 }
 
+// The rates follow the key code here; a write to a rate register remakes them itself.
 void UpdateSlot(Chip& c, int k) {
+  const u8 was = c.keyCode[k];
   const u32 inc = Increment(c, k, c.keyCode[k]);
   c.step[k] = static_cast<u32>((static_cast<u64>(inc) * c.roundsPerSample) >> 20);
-  UpdateRates(c, k);
+  if (c.keyCode[k] != was) UpdateRates(c, k);
 }
 
 void UpdateChannel(Chip& c, int ch) {
@@ -775,8 +777,8 @@ void WriteReg(Chip& c, u32 r, u32 v) {
     } else if ((r & 0xE0) == 0x40) {
       c.stepLate |= 1u << (r & 0x1F);
     } else {
-      if ((r & 0xE0) == 0xC0) UpdateSlot(c, r & 0x1F);
-      else UpdateRates(c, r & 0x1F);
+      if ((r & 0xE0) == 0xC0) UpdateSlot(c, r & 0x1F);  // DT2
+      UpdateRates(c, r & 0x1F);
       if (r >= 0x80) c.settled &= ~(1u << (r & 0x1F));
       if (r >= 0xA0) c.hold &= ~(1u << (r & 0x1F));  // D1R, D2R, D1L
     }
@@ -892,12 +894,9 @@ void Load(Chip& c, const ChipState& s) {
   for (const auto& b : kBits) c.*b.field &= b.mask;
   // A slot remade after this round keeps the step it had for it.
   for (int k = 0; k < 32; k++) {
-    if (!(c.stepLate >> k & 1)) {
-      UpdateSlot(c, k);
-    } else {
-      c.keyCode[k] &= 31;
-      UpdateRates(c, k);
-    }
+    if (!(c.stepLate >> k & 1)) UpdateSlot(c, k);
+    c.keyCode[k] &= 31;
+    UpdateRates(c, k);
   }
 }
 
