@@ -30,6 +30,16 @@ u16 gLogSin[256], gExp[256];
 u16 gPmOffset[8][128];
 bool gShared = false;
 
+// Four u32 fields side by side (of four slots, or four envelope ticks), and
+// by a 4-bit mask the lanes it selects (all ones) and not (0).
+using Lanes = u32 __attribute__((vector_size(16)));
+constexpr auto kLaneMask = [] {
+  std::array<Lanes, 16> t{};
+  for (u32 m = 0; m < 16; m++)
+    t[m] = Lanes{m & 1, m >> 1 & 1, m >> 2 & 1, m >> 3 & 1} * ~0u;
+  return t;
+}();
+
 // Everything the chip keeps from sample to sample; saved as it is (fields by
 // size, so there is no padding).
 struct ChipState {
@@ -102,6 +112,11 @@ struct Chip : ChipState {
   // Remade from the state: each slot's effective envelope rate (0-63) by
   // envelope phase, 0 where the rate register is 0 (no step).
   u8 rate[32][4];
+  // By h mod 16 (an envelope tick's lowest counter bit), the slots whose phase
+  // in force takes a step at such a tick.
+  u32 steppers[16];
+  // Slots whose key-on bit is not the one their envelope saw last.
+  u32 keyMoved;
   // Slots whose last round changed nothing: until the next envelope tick, a
   // key write or a rate or D1L write, their rounds change nothing either.
   u32 settled;
@@ -180,27 +195,6 @@ u32 Increment(const Chip& c, int k, u8& keyCode) {
   return (mul ? inc * mul : inc >> 1) & 0xFFFFF;
 }
 
-// The effective rates: 2 R plus the key code scaled by KS, up to 63 (release R = 2 RR + 1).
-void UpdateRates(Chip& c, int k) {
-  const u32 ks = c.keyCode[k] >> (3 - (c.reg[0x80 + k] >> 6));
-  const u32 R[4] = {c.reg[0x80 + k] & 31u, c.reg[0xA0 + k] & 31u, c.reg[0xC0 + k] & 31u, 2 * (c.reg[0xE0 + k] & 15u) + 1};
-  for (int i = 0; i < 4; i++) c.rate[k][i] = static_cast<u8>(R[i] ? std::min<u32>(63, 2 * R[i] + ks) : 0);
-}
-
-// The rates follow the key code here; a write to a rate register remakes them itself.
-void UpdateSlot(Chip& c, int k) {
-  const u8 was = c.keyCode[k];
-  const u32 inc = Increment(c, k, c.keyCode[k]);
-  c.step[k] = static_cast<u32>((static_cast<u64>(inc) * c.roundsPerSample) >> 20);
-  if (c.keyCode[k] != was) UpdateRates(c, k);
-}
-
-void UpdateChannel(Chip& c, int ch) {
-  for (int k = ch; k < 32; k += 8) UpdateSlot(c, k);
-}
-
-// ---- Envelope ----
-
 // The step a slot at effective rate r takes at an envelope tick (h: the
 // counter's lowest set bit plus one, p: its phase of four): 0 for none, else
 // the size's exponent plus one.
@@ -220,12 +214,53 @@ constexpr auto kStepTicks = [] {
   return t;
 }();
 
+// A slot's rates or envelope phase changed: the ticks at which it steps.
+void UpdateSteppers(Chip& c, int k) {
+  const u32 t = kStepTicks[c.rate[k][c.eg[k]]];
+  const Lanes bit = Lanes{} + (1u << k);
+  for (u32 h = 0; h < 16; h += 4) {
+    Lanes v;
+    std::memcpy(&v, &c.steppers[h], sizeof v);
+    v = (v & ~bit) | (kLaneMask[t >> h & 15] & bit);
+    std::memcpy(&c.steppers[h], &v, sizeof v);
+  }
+}
+
+// A slot's key-on bit or the one its envelope saw changed.
+void MarkKey(Chip& c, int k) {
+  const u32 bit = 1u << k;
+  c.keyMoved = (c.keyMoved & ~bit) | (c.keyOn[k] != c.keyLast[k] ? bit : 0);
+}
+
+// The effective rates: 2 R plus the key code scaled by KS, up to 63 (release R = 2 RR + 1).
+void UpdateRates(Chip& c, int k) {
+  const u32 ks = c.keyCode[k] >> (3 - (c.reg[0x80 + k] >> 6));
+  const u32 R[4] = {c.reg[0x80 + k] & 31u, c.reg[0xA0 + k] & 31u, c.reg[0xC0 + k] & 31u, 2 * (c.reg[0xE0 + k] & 15u) + 1};
+  for (int i = 0; i < 4; i++) c.rate[k][i] = static_cast<u8>(R[i] ? std::min<u32>(63, 2 * R[i] + ks) : 0);
+  UpdateSteppers(c, k);
+}
+
+// The rates follow the key code here; a write to a rate register remakes them itself.
+void UpdateSlot(Chip& c, int k) {
+  const u8 was = c.keyCode[k];
+  const u32 inc = Increment(c, k, c.keyCode[k]);
+  c.step[k] = static_cast<u32>((static_cast<u64>(inc) * c.roundsPerSample) >> 20);
+  if (c.keyCode[k] != was) UpdateRates(c, k);
+}
+
+void UpdateChannel(Chip& c, int ch) {
+  for (int k = ch; k < 32; k += 8) UpdateSlot(c, k);
+}
+
+// ---- Envelope ----
+
 // One round of a slot's envelope; Tick: this round is an envelope tick.
 void EnvelopeRound(Chip& c, int k, bool tick, u32 h, u32 p) {
   const bool key = c.keyOn[k] || (c.csm & 1);
   const bool edge = key && !c.keyLast[k];
   const bool keyChanged = key != c.keyLast[k];
   c.keyLast[k] = key;
+  MarkKey(c, k);
   const u32 bit = 1u << k;
   c.idle &= ~bit;
   c.hold &= ~bit;
@@ -260,6 +295,7 @@ void EnvelopeRound(Chip& c, int k, bool tick, u32 h, u32 p) {
   else if (ph == kDecay) { if (off) np = kRelease; else if (sustainReached) np = kSustain; }
   else if (ph == kSustain) { if (off) np = kRelease; }
   c.eg[k] = np;
+  if (np != ph) UpdateSteppers(c, k);
 
   s32 nl = static_cast<s32>(L);
   if (rateMax && edge) nl = 0;
@@ -490,6 +526,7 @@ void KeyBits(Chip& c, int ch, u8 bits) {
   for (int s = 0; s < 4; s++) {
     const int k = ch + 8 * s;
     c.keyOn[k] = (bits >> s) & 1;
+    MarkKey(c, k);
     c.hold &= ~(1u << k);
     c.settled &= ~(1u << k);
     if (c.keyOn[k]) c.idle &= ~(1u << k);
@@ -613,17 +650,9 @@ void Round(Chip& c) {
     p = (u & 3) ^ 1;
   }
   TimerRound(c);
-  u32 skip = c.idle | c.hold;
-  if (!tick) {
-    skip |= c.settled;
-  } else {
-    // A settled slot that takes no step at this tick changes nothing either,
-    // unless a CSM key-on left its key to be released.
-    for (u32 m = c.settled & ~skip; m; m &= m - 1) {
-      const int k = __builtin_ctz(m);
-      if (c.keyOn[k] == c.keyLast[k] && !(kStepTicks[c.rate[k][c.eg[k]]] >> (h & 15) & 1)) skip |= 1u << k;
-    }
-  }
+  // At a tick, a settled slot that takes no step changes nothing either,
+  // unless a CSM key-on left its key to be released.
+  const u32 skip = c.idle | c.hold | (tick ? c.settled & ~c.keyMoved & ~c.steppers[h & 15] : c.settled);
   for (u32 m = c.csm & 1 ? ~0u : ~skip; m; m &= m - 1) EnvelopeRound(c, __builtin_ctz(m), tick, h, p);
   if (c.keyPendingSet) {
     for (int ch = 0; ch < 3; ch++)
@@ -650,16 +679,6 @@ void Attenuations(Chip& c, u32 slots) {
     else c.audible &= ~(1u << k);
   }
 }
-
-// Four slots' u32 fields side by side, and by a 4-bit slot mask the lanes it
-// selects (all ones) and not (0).
-using Lanes = u32 __attribute__((vector_size(16)));
-constexpr auto kLaneMask = [] {
-  std::array<Lanes, 16> t{};
-  for (u32 m = 0; m < 16; m++)
-    t[m] = Lanes{m & 1, m >> 1 & 1, m >> 2 & 1, m >> 3 & 1} * ~0u;
-  return t;
-}();
 
 void Sample(Chip& c, s16* pl, s16* pr) {
   // The noise runs a round behind: a write made since the last sample falls in
@@ -832,6 +851,7 @@ void WriteReg(Chip& c, u32 r, u32 v) {
 void Reset(Chip& c) {
   static_cast<ChipState&>(c) = ChipState{};
   c.settled = 0;
+  c.keyMoved = 0;
   c.attenStale = ~0u;
   for (int k = 0; k < 32; k++) {
     c.level[k] = 1023;
@@ -863,6 +883,7 @@ void Load(Chip& c, const ChipState& s) {
     c.eg[k] = std::min<u8>(c.eg[k], kRelease);
     c.keyOn[k] &= 1;
     c.keyLast[k] &= 1;
+    MarkKey(c, k);
   }
   // The masks of idle, held, audible slots and channels with outputs in their
   // stores are taken as saved: any bits only decide what is computed.
