@@ -541,7 +541,8 @@ inline s32 OpOut(u32 phase, u32 atten) {
   if (phase & 256) i ^= 255;
   const u32 a = std::min<u32>(4095, gLogSin[i] + (atten << 2));
   const s32 m = static_cast<s32>((gExp[a & 255] << 2) >> (a >> 8));
-  return phase & 512 ? -m : m;
+  const s32 neg = -static_cast<s32>(phase >> 9 & 1);  // without a branch: the sign is as good as random
+  return (m ^ neg) - neg;
 }
 
 // Where each algorithm takes the operators' modulation inputs from, and which
