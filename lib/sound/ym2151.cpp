@@ -899,7 +899,9 @@ void Load(Chip& c, const ChipState& s) {
   for (u8& v : c.keyPending) v &= 15;
   c.egDiv %= 3;
   c.lfoPmWave = std::min<u8>(c.lfoPmWave, 128);
-  c.noiseRounds = std::min<u8>(c.noiseRounds, 2);
+  // As many rounds as one output sample can run (at least 2, as at 44,100 Hz).
+  const u64 mostRounds = std::max<u64>(2, (c.roundsPerSample + 0xFFFFFFFFu) >> 32);
+  c.noiseRounds = static_cast<u8>(std::min<u64>(c.noiseRounds, mostRounds));
   // The small counters and flags, each to its bits.
   static constexpr struct {
     u8 ChipState::*field;

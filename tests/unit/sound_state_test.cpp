@@ -122,6 +122,31 @@ TEST(SoundState, Ym2151FreshFromResetGoesOnAlike) {
   YM2151Shutdown();
 }
 
+// A chip that has played something else since (other rates, AM, TL, keys, a
+// CSM key-on) takes a load as a fresh one does: nothing it worked out for
+// its own sound outlives the load.
+TEST(SoundState, Ym2151LoadOverAnotherSoundGoesOnAlike) {
+  for (int rate : {55930, kRate, 8000}) {
+    ASSERT_EQ(YM2151Init(1, 3579540, rate), 0);
+    YmBusy();
+    YmRender(900);
+    YM2151WriteReg(0, 0x08, 0x07);  // channel 7 released
+    YmRender(40);
+    std::vector<uint8_t> s(YM2151_STATE_LEN);
+    ASSERT_EQ(YM2151StateSave(0, s.data()), 0);
+    const std::vector<int16_t> straight = YmRender(4000);
+    for (int r = 0x60; r < 0x100; r++) YM2151WriteReg(0, r, r & 1 ? 0x1F : 0x9A);
+    for (int r = 0x38; r < 0x40; r++) YM2151WriteReg(0, r, 0x03);
+    for (int ch = 0; ch < 8; ch++) YM2151WriteReg(0, 0x08, 0x78 | ch);
+    YM2151WriteReg(0, 0x10, 0xFF);
+    YM2151WriteReg(0, 0x14, 0x81);  // CSM key-on every few rounds
+    YmRender(777);
+    ASSERT_EQ(YM2151StateLoad(0, s.data()), 0);
+    EXPECT_EQ(YmRender(4000), straight) << rate;
+    YM2151Shutdown();
+  }
+}
+
 TEST(SoundState, Msm6295GoesOnSampleForSample) {
   std::vector<uint8_t> rom(0x400 + 0x800);
   for (size_t i = 0x400; i < rom.size(); i++) rom[i] = static_cast<uint8_t>(i * 37 + (i >> 3));
