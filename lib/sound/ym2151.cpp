@@ -336,7 +336,7 @@ void NoiseCycles(u32& r, bool match, u32 n) {
 
 // One half round: the timer moves, then `split` cycles at NFRQ `before` and
 // the rest at NFRQ `after`.
-void NoiseHalf(u32& r, u8& timer, u32 before, u32 after, u32 split) {
+[[gnu::always_inline]] inline void NoiseHalf(u32& r, u8& timer, u32 before, u32 after, u32 split) {
   const u32 t = timer == 31 - before ? 0 : (timer + 1) & 31;
   timer = static_cast<u8>(t);
   NoiseCycles(r, t == 31 - before, split);
