@@ -31,6 +31,15 @@ std::vector<Box> Boxes;
 int nAnswer = HOST_ANSWER_NO;
 int nSoundPauses = 0;
 
+// What every test here leaves behind: the dialogs, the bindings and the devices.
+void CloseAll() {
+  InputDialogsDestroy();
+  PlatDialogCollect();
+  InputBindingsFree();
+  DinpExit();
+  bGameRunning = false;
+}
+
 struct Dialogs : ::testing::Test {
   void SetUp() override {
     FakeReset();
@@ -49,13 +58,7 @@ struct Dialogs : ::testing::Test {
     HostSoundPause = [](int b) { nSoundPauses += b ? 1 : 0; };
     ASSERT_EQ(InputDialogOpen(), 0);
   }
-  void TearDown() override {
-    InputDialogsDestroy();
-    PlatDialogCollect();
-    InputBindingsFree();
-    DinpExit();
-    bGameRunning = false;
-  }
+  void TearDown() override { CloseAll(); }
   static std::string Cell(int r, int c) { return PlatListCell(pInputDlg, IDC_INPUT_LIST, r, c); }
   static std::string Source(int i) { return InputSourceText(&pInputBinding[i]); }
   static std::string CaptureText() { return PlatDlgItem(pKeyCaptureDlg, IDC_CAPTURE_TEXT)->sText; }
@@ -433,11 +436,7 @@ struct Switches : ::testing::Test {
     bGameRunning = true;
   }
   void TearDown() override {
-    InputDialogsDestroy();
-    PlatDialogCollect();
-    InputBindingsFree();
-    DinpExit();
-    bGameRunning = false;
+    CloseAll();
     nMorvDrvActive = ~0u;
     CpsDipA = CpsDipB = CpsDipC = 0;
   }

@@ -22,28 +22,20 @@ start() {
   ln -s "$QUARNEL" quarnel
   SDL_AUDIODRIVER=dummy ./quarnel --rompath "$ROMS" --game ffight >out.txt 2>&1 &
   QPID=$!
-  WIN=
-  for _ in $(seq 100); do
-    kill -0 $QPID 2>/dev/null || fail "$1: the program ended during start-up"
-    WIN=$(window_of "$TITLE")
-    [ -n "$WIN" ] && break
-    sleep 0.2
-  done
-  [ -n "$WIN" ] || fail "$1: no window titled '$TITLE'"
-  xdotool windowfocus "$WIN" 2>/dev/null
-  sleep 0.5
+  wait_window "$TITLE" || fail "$1: no window titled '$TITLE'"
+  wait_focus || fail "$1: the window does not get the keyboard"
 }
 
-# toggle: Alt+Enter, then wait for the window titled TITLE again (it is made anew).
+# toggle WIDTH: Alt+Enter, then wait for the window titled TITLE again (it is
+# made anew), WIDTH wide; sets WIN.
+_width_is() {
+  local w
+  w=$(window_of "$TITLE")
+  [ -n "$w" ] && [ "$(xwininfo -id "$w" 2>/dev/null | awk '/Width:/ {print $2}')" = "$1" ] && WIN=$w
+}
 toggle() {
   xdotool key --window "$WIN" alt+Return
-  for _ in $(seq 50); do
-    sleep 0.2
-    local w
-    w=$(window_of "$TITLE")
-    [ -n "$w" ] && [ "$(xwininfo -id "$w" 2>/dev/null | awk '/Width:/ {print $2}')" = "$1" ] && { WIN=$w; return 0; }
-  done
-  return 1
+  wait_until _width_is "$1"
 }
 
 

@@ -28,16 +28,9 @@ run() {
   SDL_AUDIODRIVER=$driver SDL_DISKAUDIOFILE=$WORK/$driver/sound.raw ./quarnel --rompath "$ROMS" --game ffight --fps \
     >out.txt 2>&1 &
   QPID=$!
-  local win=
-  for _ in $(seq 100); do
-    kill -0 $QPID 2>/dev/null || fail "$driver: the program ended during start-up"
-    win=$(window_of "$TITLE")
-    [ -n "$win" ] && break
-    sleep 0.2
-  done
-  [ -n "$win" ] || fail "$driver: no window titled '$TITLE'"
+  wait_window "$TITLE" || fail "$driver: no window titled '$TITLE'"
   sleep "$SECONDS_RUN"
-  xdotool windowclose "$win"
+  xdotool windowclose "$WIN"
   e2e_ended 100 "$driver: the program still runs without its window"
   local fps
   fps=$(awk '/^frames: / {print $6}' out.txt)
