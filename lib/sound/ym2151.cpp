@@ -724,7 +724,8 @@ void Sample(Chip& c, s16* pl, s16* pr) {
     UpdateSlot(c, k);
   }
   c.stepLate = 0;
-  Attenuations(c, ~(idleBefore & c.idle) | (c.lfoAm != c.lfoAmLast ? ~0u : 0u));
+  // A slot idle all along is silent at any AM: it is computed when it wakes.
+  Attenuations(c, ~(idleBefore & c.idle));
   if (c.lfoAmLast != c.lfoAm) c.attenStale |= 0xFFFFu;
   c.lfoAmLast = c.lfoAm;
 }
